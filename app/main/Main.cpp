@@ -1,0 +1,3 @@
+#include "app/TavikVellLumettaApplication.h"
+
+START_JUCE_APPLICATION (TavikVellLumettaApplication)

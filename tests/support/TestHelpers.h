@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+
+namespace testing_support
+{
+// Runs the message loop on this (the message) thread for the given time.
+void pumpMessages (int milliseconds);
+
+// Runs the message loop until the condition holds or the time is up; returns the condition.
+bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 20000);
+
+// A photo from the shared media folder.
+juce::File mediaFile (const juce::String& name);
+
+// A fresh, empty temporary folder, deleted when the object goes.
+struct TemporaryFolder
+{
+    TemporaryFolder();
+    ~TemporaryFolder();
+    juce::File folder;
+};
+} // namespace testing_support

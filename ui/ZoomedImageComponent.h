@@ -1,0 +1,64 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <functional>
+
+// Drives the "Processing" animation of a view.
+class WaitingTimer : public juce::Timer
+{
+public:
+    ~WaitingTimer() override;
+    void timerCallback() override;
+
+    std::function<void()> callback;
+};
+
+// An image view that fits its image, zooms with the wheel, pans with a drag (in step with its
+// compare partner) and shows an animated "Processing" text while a run is under way.
+class ZoomedImageComponent : public juce::ImageComponent
+{
+public:
+    ZoomedImageComponent();
+    ~ZoomedImageComponent() override;
+
+    void setImage (juce::Image image);
+    void resetZoom();
+    void startWaitingAnimation();
+    // Safe to call from the processing worker without the message-manager lock.
+    void stopWaitingAnimation();
+    void setVisibleArea (const juce::Rectangle<int>& area);
+    void zoomBy (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel);
+    void panBy (const juce::MouseEvent& event);
+
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+    void paint (juce::Graphics& g) override;
+
+    WaitingTimer waitingTimer;
+    int frameCounter = 0;
+    std::atomic<bool> isWaiting { false };
+    float zoomRatio = 0.0f;
+    juce::Image fullImage;
+    juce::Point<int> dragAnchor;
+    juce::Rectangle<float> panArea;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZoomedImageComponent)
+};
+
+enum ViewMode : int
+{
+    singleView = 0,
+    compareViews = 1
+};
+
+extern ViewMode gViewMode;
+extern juce::Rectangle<int> gVisibleArea;
+extern bool gMouseIsUp;
+extern ZoomedImageComponent* gSingleView;
+extern ZoomedImageComponent* gCompareLeftView;
+extern ZoomedImageComponent* gCompareRightView;
