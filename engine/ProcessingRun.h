@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 // Opens a photo the user chose: decodes it, resets the editing state and the controls for it and
 // starts a processing run on a worker thread. An undecodable file only shows an alert.
 void loadImage (juce::File file);
@@ -24,3 +26,14 @@ bool isRunUnderWay();
 // For shutdown: makes a run's waits for the message thread give up, then waits for the run to
 // end, so that no worker touches components that are about to be destroyed.
 void finishRunsBeforeShutdown();
+
+// The steps of a run, announced to gProcessingStepHook before each one starts.
+enum class ProcessingStep
+{
+    workingMatrix,
+    faces,
+    retouch
+};
+
+// Empty in the application; a test sets it to watch a run or to make a step fail by throwing.
+extern std::function<void (ProcessingStep)> gProcessingStepHook;
