@@ -1,0 +1,46 @@
+#pragma once
+
+#include "localisation/UiLanguagePlatform.h"
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Settings keys kept as text files, one per hive: a key path "Software\A\B" is the file
+// "<hive folder>/A/B.conf", holding one "Name=value" per line. Value names compare without
+// regard to ASCII letter case, as registry value names do; the first line with a name wins.
+class SharedKeyFileStore
+{
+public:
+    struct Locations
+    {
+        std::string userFolder;    // empty: the user has no settings folder
+        std::string machineFolder;
+    };
+
+    // $XDG_CONFIG_HOME (else ~/.config) for the user, /etc/xdg for the machine.
+    static Locations locationsFromEnvironment();
+
+    explicit SharedKeyFileStore (Locations locations);
+
+    // The file that stands for a key; empty when the path cannot name one.
+    std::string keyFilePath (SettingsHive hive, const std::wstring& keyPath) const;
+
+    SettingsStatus openKey (SettingsHive hive, const std::wstring& path, SettingsKeyHandle& key);
+    bool createKey (SettingsHive hive, const std::wstring& path, SettingsKeyHandle& key);
+    SettingsStatus readString (SettingsKeyHandle key, const std::wstring& name, std::size_t maxBytes,
+                               std::u16string& data) const;
+    SettingsStatus readDword (SettingsKeyHandle key, const std::wstring& name, std::int32_t& value) const;
+    void closeKey (SettingsKeyHandle key);
+
+private:
+    using Values = std::vector<std::pair<std::string, std::string>>;
+
+    SettingsStatus loadKeyFile (const std::string& file, int extraOpenFlags, SettingsKeyHandle& key);
+    const std::string* findValue (SettingsKeyHandle key, const std::wstring& name) const;
+
+    Locations locations;
+    std::map<SettingsKeyHandle, Values> openKeys;
+    SettingsKeyHandle nextKey = 1;
+};
