@@ -2,11 +2,35 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 // The application object: settles the UI language and typeface, opens the main window.
 class TavikVellLumettaApplication : public juce::JUCEApplication
 {
 public:
-    TavikVellLumettaApplication() = default;
+    class MainWindow;
+    class LookAndFeel_LMT;
+    class TavikDocumentWindowButton;
+
+    // What start-up changes for the detected UI language; an empty field changes nothing.
+    struct StartupLanguage
+    {
+        std::wstring language; // the new UI language tag
+        std::wstring typeface; // the new default sans-serif typeface name
+    };
+
+    // The language and typeface decision of start-up for a detected tag and the installed
+    // families that have a name in that language.
+    static StartupLanguage chooseStartupLanguage (const std::wstring& detectedTag,
+                                                  const std::vector<std::wstring>& families);
+
+    // Loads the built-in logo shape (the watermark) from its path data, read in place.
+    static juce::Path loadLogoPath();
+
+    TavikVellLumettaApplication();
+    ~TavikVellLumettaApplication() override;
 
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
@@ -15,4 +39,11 @@ public:
     void shutdown() override;
     void anotherInstanceStarted (const juce::String& commandLine) override;
     void systemRequestedQuit() override;
+
+    MainWindow* getMainWindow() const noexcept { return mainWindow.get(); }
+
+private:
+    std::unique_ptr<MainWindow> mainWindow;
+
+    JUCE_DECLARE_NON_COPYABLE (TavikVellLumettaApplication)
 };

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "app/LookAndFeel_LMT.h"
+
+// The program's one document window: our own title bar and colours, the editor as content.
+class TavikVellLumettaApplication::MainWindow : public juce::DocumentWindow
+{
+public:
+    explicit MainWindow (const juce::String& name);
+    ~MainWindow() override;
+
+    // Detaches our look-and-feel and asks the application to quit.
+    void closeButtonPressed() override;
+
+    // The window's bounds for a user area of width w and height h: a tenth in from the
+    // desktop origin, half the width and 0.65 of the height, at least 1000 x 800.
+    static juce::Rectangle<int> initialBounds (int userAreaWidth, int userAreaHeight);
+
+    LookAndFeel_LMT& getLookAndFeelLMT() noexcept { return lookAndFeel; }
+
+private:
+    LookAndFeel_LMT lookAndFeel;
+
+    JUCE_DECLARE_NON_COPYABLE (MainWindow)
+};
+
+// The main window while it exists, else null. Message thread only.
+extern TavikVellLumettaApplication::MainWindow* gMainWindow;
