@@ -1,6 +1,9 @@
 #include "ui/ZoomedImageComponent.h"
 
-// Placeholder bodies until the view is built.
+#include "localisation/StringLookup.h"
+
+#include <algorithm>
+
 ViewMode gViewMode = compareViews;
 juce::Rectangle<int> gVisibleArea;
 bool gMouseIsUp = true;
@@ -8,19 +11,230 @@ ZoomedImageComponent* gSingleView = nullptr;
 ZoomedImageComponent* gCompareLeftView = nullptr;
 ZoomedImageComponent* gCompareRightView = nullptr;
 
-WaitingTimer::~WaitingTimer() = default;
-void WaitingTimer::timerCallback() { if (callback) callback(); }
-ZoomedImageComponent::ZoomedImageComponent() = default;
+namespace
+{
+constexpr float maximumZoomRatio = 0.8f;
+constexpr int waitingFramePeriodMs = 30;
+const juce::Colour viewBackground { 0xff282828 };
+
+bool isAreaSet (const juce::Rectangle<int>& area)
+{
+    return area.getWidth() > 0 && area.getHeight() > 0;
+}
+
+juce::Rectangle<int> truncatedArea (const juce::Rectangle<float>& area)
+{
+    return { (int) area.getX(), (int) area.getY(), (int) area.getWidth(), (int) area.getHeight() };
+}
+
+// The text of one paint of the dot cycle; count is the number of paints before this one.
+juce::String processingText (int count)
+{
+    const auto text = getLocalisedString (L"IDS_PROCESSING");
+
+    if (count >= 15 && count < 30)
+        return juce::String (formatWideString (L"%s.", text.c_str()).c_str());
+    if (count >= 30 && count < 45)
+        return juce::String (formatWideString (L"%s..", text.c_str()).c_str());
+    if (count >= 45 && count < 60)
+        return juce::String (formatWideString (L"%s...", text.c_str()).c_str());
+
+    return juce::String (text.c_str());
+}
+} // namespace
+
+WaitingTimer::~WaitingTimer()
+{
+    callback = nullptr;
+}
+
+void WaitingTimer::timerCallback()
+{
+    if (callback)
+        callback();
+}
+
+ZoomedImageComponent::ZoomedImageComponent()
+    : juce::ImageComponent (juce::String())
+{
+}
+
 ZoomedImageComponent::~ZoomedImageComponent() = default;
-void ZoomedImageComponent::setImage (juce::Image) {}
-void ZoomedImageComponent::resetZoom() {}
-void ZoomedImageComponent::startWaitingAnimation() {}
-void ZoomedImageComponent::stopWaitingAnimation() {}
-void ZoomedImageComponent::setVisibleArea (const juce::Rectangle<int>&) {}
-void ZoomedImageComponent::zoomBy (const juce::MouseEvent&, const juce::MouseWheelDetails&) {}
-void ZoomedImageComponent::panBy (const juce::MouseEvent&) {}
-void ZoomedImageComponent::mouseDown (const juce::MouseEvent&) {}
-void ZoomedImageComponent::mouseDrag (const juce::MouseEvent&) {}
-void ZoomedImageComponent::mouseUp (const juce::MouseEvent&) {}
-void ZoomedImageComponent::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) {}
-void ZoomedImageComponent::paint (juce::Graphics&) {}
+
+void ZoomedImageComponent::setImage (juce::Image image)
+{
+    fullImage = image.createCopy();
+
+    if (isAreaSet (gVisibleArea))
+        setVisibleArea (gVisibleArea);
+    else
+        juce::ImageComponent::setImage (image);
+}
+
+void ZoomedImageComponent::resetZoom()
+{
+    gVisibleArea = {};
+    juce::ImageComponent::setImage (fullImage);
+}
+
+void ZoomedImageComponent::startWaitingAnimation()
+{
+    isWaiting = true;
+    waitingTimer.callback = [this] { repaint(); };
+    waitingTimer.startTimer (waitingFramePeriodMs);
+    repaint();
+}
+
+void ZoomedImageComponent::stopWaitingAnimation()
+{
+    isWaiting = false;
+    waitingTimer.stopTimer();
+}
+
+void ZoomedImageComponent::setVisibleArea (const juce::Rectangle<int>& area)
+{
+    juce::ImageComponent::setImage (fullImage.getClippedImage (area));
+}
+
+void ZoomedImageComponent::zoomBy (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+{
+    float ratio = zoomRatio + wheel.deltaY;
+
+    if (ratio < 0.0f)
+    {
+        zoomRatio = 0.0f;
+        resetZoom();
+        return;
+    }
+
+    if (ratio > maximumZoomRatio)
+    {
+        zoomRatio = maximumZoomRatio;
+        ratio = maximumZoomRatio;
+    }
+    else
+    {
+        zoomRatio = ratio;
+
+        if (ratio == 0.0f)
+        {
+            resetZoom();
+            return;
+        }
+    }
+
+    // The area keeps 45% of the margin on the left and top, 55% on the right and bottom.
+    const double d = ratio;
+    const double width = fullImage.getWidth();
+    const double height = fullImage.getHeight();
+    const auto x = (float) (d * 0.45 * width);
+    const auto y = (float) (d * 0.45 * height);
+    const auto w = (float) (width * (1.0 - d));
+    const auto h = (float) (height * (1.0 - d));
+
+    panArea = { x, y, w, h };
+    gVisibleArea = truncatedArea (panArea);
+    setVisibleArea (gVisibleArea);
+}
+
+void ZoomedImageComponent::panBy (const juce::MouseEvent& event)
+{
+    if (zoomRatio == 0.0f)
+        return;
+
+    // With no button held (a second pointer let go) the anchor counts as the origin.
+    const auto anchor = gMouseIsUp ? juce::Point<int>() : dragAnchor;
+    const int dx = event.x - anchor.x;
+    const int dy = event.y - anchor.y;
+
+    const auto imageWidth = (float) fullImage.getWidth();
+    const auto imageHeight = (float) fullImage.getHeight();
+    const float w = panArea.getWidth();
+    const float h = panArea.getHeight();
+
+    float x = std::max (0.0f, panArea.getX() - (float) dx);
+    float y = std::max (0.0f, panArea.getY() - (float) dy);
+
+    if (w + x > imageWidth)
+        x = imageWidth - w;
+    if (h + y > imageHeight)
+        y = imageHeight - h;
+
+    panArea.setPosition (x, y);
+
+    if (isMouseOver (false))
+        dragAnchor = { event.x, event.y };
+
+    gVisibleArea = truncatedArea (panArea);
+    setVisibleArea (gVisibleArea);
+}
+
+void ZoomedImageComponent::mouseDown (const juce::MouseEvent& event)
+{
+    dragAnchor = { event.x, event.y };
+    gMouseIsUp = false;
+}
+
+void ZoomedImageComponent::mouseUp (const juce::MouseEvent&)
+{
+    gMouseIsUp = true;
+}
+
+void ZoomedImageComponent::mouseDrag (const juce::MouseEvent& event)
+{
+    const auto anchor = dragAnchor;
+
+    if (gViewMode == singleView)
+    {
+        if (gSingleView != nullptr)
+        {
+            gSingleView->dragAnchor = anchor;
+            gSingleView->panBy (event);
+        }
+    }
+    else if (gViewMode == compareViews)
+    {
+        for (auto* view : { gCompareLeftView, gCompareRightView })
+            if (view != nullptr)
+                view->dragAnchor = anchor;
+
+        for (auto* view : { gCompareLeftView, gCompareRightView })
+            if (view != nullptr)
+                view->panBy (event);
+    }
+}
+
+void ZoomedImageComponent::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    if (gViewMode == singleView)
+    {
+        if (gSingleView != nullptr)
+            gSingleView->zoomBy (event, wheel);
+    }
+    else if (gViewMode == compareViews)
+    {
+        for (auto* view : { gCompareLeftView, gCompareRightView })
+            if (view != nullptr)
+                view->zoomBy (event, wheel);
+    }
+}
+
+void ZoomedImageComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (viewBackground);
+
+    if (! isWaiting)
+    {
+        juce::ImageComponent::paint (g);
+        return;
+    }
+
+    g.setColour (juce::Colours::wheat);
+    g.setFont (juce::Font (20.0f));
+
+    const int count = frameCounter++;
+    g.drawText (processingText (count), getLocalBounds(), juce::Justification::centred, true);
+
+    if (count >= 60)
+        frameCounter = 0;
+}

@@ -23,6 +23,7 @@ public:
     ZoomedImageComponent();
     ~ZoomedImageComponent() override;
 
+    // Keeps its own copy of the image and shows it, zoomed to gVisibleArea when that is set.
     void setImage (juce::Image image);
     void resetZoom();
     void startWaitingAnimation();
@@ -57,8 +58,14 @@ enum ViewMode : int
 };
 
 extern ViewMode gViewMode;
+
+// The zoomed area in photo pixels, shared by all views; set when width and height are positive.
 extern juce::Rectangle<int> gVisibleArea;
+
+// False from a mouse-down on any view until the next mouse-up on any view.
 extern bool gMouseIsUp;
+
+// The main component's three views; null while it does not exist.
 extern ZoomedImageComponent* gSingleView;
 extern ZoomedImageComponent* gCompareLeftView;
 extern ZoomedImageComponent* gCompareRightView;
