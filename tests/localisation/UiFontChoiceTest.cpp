@@ -1,0 +1,253 @@
+#include "localisation/FontconfigCollection.h"
+#include "localisation/LocalisedStringTables.h"
+#include "localisation/UiFontChoice.h"
+#include "tests/localisation/ScopedEnvironment.h"
+#include "tests/support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace
+{
+const char* const debianFontFolders[] = {
+    "/usr/share/fonts/truetype/vlgothic",        "/usr/share/fonts/truetype/alee",
+    "/usr/share/fonts/truetype/arphic-gbsn00lp", "/usr/share/fonts/truetype/arphic-bsmi00lp",
+    "/usr/share/fonts/truetype/tlwg",            "/usr/share/fonts/truetype/dejavu",
+};
+
+// No packaged font has a Thai family name; this gives Garuda one when its files are scanned.
+const char* const thaiNameRule = R"(
+  <match target="scan">
+    <test name="family"><string>Garuda</string></test>
+    <edit name="family" mode="append"><string>ครุฑ</string></edit>
+    <edit name="familylang" mode="append"><string>th</string></edit>
+  </match>)";
+
+// A fontconfig configuration of its own, with its own cache, so that neither the machine's fonts
+// nor its caches (which would skip the scan rule) play a part.
+struct TestFontConfiguration
+{
+    TestFontConfiguration (const std::vector<std::string>& folders, const std::string& rules = {})
+    {
+        std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
+
+        for (const auto& folder : folders)
+            xml += "  <dir>" + folder + "</dir>\n";
+
+        xml += "  <cachedir>" + temp.folder.getChildFile ("cache").getFullPathName().toStdString() + "</cachedir>\n";
+        xml += rules + "\n</fontconfig>\n";
+        file = temp.folder.getChildFile ("fonts.conf");
+        file.replaceWithText (xml);
+
+        config = FcConfigCreate();
+        const auto path = file.getFullPathName().toStdString();
+        EXPECT_TRUE (FcConfigParseAndLoad (config, reinterpret_cast<const FcChar8*> (path.c_str()), FcTrue));
+        EXPECT_TRUE (FcConfigBuildFonts (config));
+    }
+
+    ~TestFontConfiguration() { FcConfigDestroy (config); }
+
+    testing_support::TemporaryFolder temp;
+    juce::File file;
+    FcConfig* config = nullptr;
+};
+
+std::vector<std::string> packagedFolders()
+{
+    std::vector<std::string> folders;
+
+    for (const auto* folder : debianFontFolders)
+    {
+        EXPECT_TRUE (juce::File (folder).isDirectory()) << folder << " is missing: install the Debian font packages";
+        folders.emplace_back (folder);
+    }
+
+    return folders;
+}
+
+std::set<std::wstring> asSet (const std::vector<std::wstring>& names)
+{
+    return { names.begin(), names.end() };
+}
+
+std::vector<std::wstring> names (const std::vector<FontFamily>& families)
+{
+    std::vector<std::wstring> result;
+
+    for (const auto& family : families)
+        result.push_back (family.name);
+
+    return result;
+}
+} // namespace
+
+TEST (UiFontChoice, familyLanguageMatching)
+{
+    struct Case
+    {
+        const wchar_t* familyLanguage;
+        const wchar_t* locale;
+        bool matches;
+    };
+
+    const Case cases[] = {
+        { L"ja", L"ja-JP", true },       { L"ja", L"ja-jp", true },      { L"ja", L"ja", true },
+        { L"ko", L"ko-KR", true },       { L"th", L"th-TH", true },
+        { L"zh-cn", L"zh-CN", true },    { L"zh-cn", L"zh-cn", true },   { L"zh-cn", L"zh_CN", true },
+        { L"zh_CN", L"ZH-cn", true },    { L"zh-tw", L"zh-TW", true },   { L"zh", L"zh-TW", true },
+        { L"zh-cn", L"zh-TW", false },   { L"zh-tw", L"zh-CN", false },  { L"zh-tw", L"zh-HK", false },
+        { L"zh-cn", L"zh", false },      { L"ja", L"jam-JM", false },    { L"j", L"ja-JP", false },
+        { L"en", L"ja-JP", false },      { L"en", L"en-US", true },      { L"sr", L"sr-Latn-RS", true },
+        { L"ja", L"", false },           { L"", L"", false },            { L"", L"ja-JP", false },
+        { L"ja", L"-JP", false },        { L"ja", L" ja-JP", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (familyLanguageMatchesLocale (c.familyLanguage, c.locale), c.matches)
+            << "family language \"" << juce::String (c.familyLanguage) << "\", locale \"" << juce::String (c.locale) << "\"";
+}
+
+TEST (UiFontChoice, listingKeepsCollectionOrderAndFirstNames)
+{
+    const std::vector<FontFamily> collection = {
+        { L"Latin Only", { L"en" } },
+        { L"Mincho", { L"en", L"ja" } },
+        { L"Simplified", { L"en", L"zh-cn" } },
+        { L"Gothic", { L"ja" } },
+        { L"No Languages", {} },
+        { L"Traditional", { L"zh-tw", L"en" } },
+    };
+
+    using List = std::vector<std::wstring>;
+    EXPECT_EQ (listFontFamiliesForLocale (L"ja-JP", collection), (List { L"Mincho", L"Gothic" }));
+    EXPECT_EQ (listFontFamiliesForLocale (L"zh-CN", collection), (List { L"Simplified" }));
+    EXPECT_EQ (listFontFamiliesForLocale (L"zh-TW", collection), (List { L"Traditional" }));
+    EXPECT_EQ (listFontFamiliesForLocale (L"en-US", collection), (List { L"Latin Only", L"Mincho", L"Simplified", L"Traditional" }));
+    EXPECT_EQ (listFontFamiliesForLocale (L"de-DE", collection), List {});
+    EXPECT_EQ (listFontFamiliesForLocale (L"", collection), List {});
+    EXPECT_EQ (listFontFamiliesForLocale (L"ja-JP", {}), List {});
+}
+
+TEST (UiFontChoice, chooseFromPreferredListsAsATable)
+{
+    using List = std::vector<std::wstring>;
+
+    struct Case
+    {
+        const char* name;
+        std::wstring language;
+        List installed;
+        std::wstring expected;
+    };
+
+    const List anyFonts { L"DejaVu Sans", L"SimSun" };
+
+    const std::vector<Case> cases = {
+        { "first installed preferred family wins", L"zh-CN", { L"Microsoft YaHei", L"SimSun" }, L"Microsoft YaHei" },
+        { "later in the collection, earlier in the list", L"zh-cn", { L"AR PL SungtiL GB", L"KaiTi_GB2312", L"SimSun" }, L"KaiTi_GB2312" },
+        { "preferred second entry", L"ja-jp", { L"VL Gothic", L"MS Gothic" }, L"MS Gothic" },
+        { "no preferred family: the first one", L"ko-kr", { L"Bandal", L"Eunjin" }, L"Bandal" },
+        { "Korean preferred", L"KO-KR", { L"Bandal", L"Malgun Gothic" }, L"Malgun Gothic" },
+        { "case matters", L"zh-tw", { L"AR PL Mingti2L Big5", L"microsoft jhenghei" }, L"AR PL Mingti2L Big5" },
+        { "Traditional Chinese preferred", L"zh-TW", { L"AR PL Mingti2L Big5", L"PMingLiU-ExtB" }, L"PMingLiU-ExtB" },
+        { "preferred list of another language does not count", L"ja-JP", { L"VL Gothic", L"SimSun" }, L"VL Gothic" },
+        { "empty names are skipped", L"ja-jp", { L"", L"MS Gothic" }, L"MS Gothic" },
+        { "only an empty name", L"ja-jp", { L"" }, L"" },
+        { "Thai: the first family", L"th-th", { L"Garuda", L"Loma" }, L"Garuda" },
+        { "Thai upper case", L"TH-TH", { L"Garuda" }, L"Garuda" },
+        { "nothing installed", L"zh-cn", {}, L"ERROR_FONT_NOT_FOUND" },
+        { "nothing installed for Thai", L"th-TH", {}, L"ERROR_FONT_NOT_FOUND" },
+        { "German needs no font", L"de-de", anyFonts, L"" },
+        { "German with nothing installed", L"de-de", {}, L"" },
+        { "English", L"en-us", anyFonts, L"" },
+        { "empty tag", L"", {}, L"" },
+        { "empty tag with fonts", L"", anyFonts, L"" },
+        { "sixth character", L"zh-cn ", anyFonts, L"" },
+        { "language only", L"ja", anyFonts, L"" },
+        { "underscore", L"zh_cn", anyFonts, L"" },
+        { "other region", L"zh-HK", anyFonts, L"" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (chooseUiFontForLanguage (c.language, c.installed), c.expected);
+    }
+}
+
+TEST (UiFontChoice, packagedFontsThroughFontconfig)
+{
+    TestFontConfiguration fonts (packagedFolders(), thaiNameRule);
+    const auto collection = listFontconfigFamilies (fonts.config);
+    const auto all = names (collection);
+
+    // Families spread over several files (DejaVu Sans with its condensed and light files, Garuda
+    // in four styles) are listed once, under their first name.
+    EXPECT_EQ (asSet (all).size(), all.size());
+    EXPECT_EQ (std::count (all.begin(), all.end(), L"DejaVu Sans"), 1);
+    EXPECT_EQ (std::count (all.begin(), all.end(), L"Garuda"), 1);
+    EXPECT_EQ (std::count (all.begin(), all.end(), L"DejaVu Sans Condensed"), 0);
+    EXPECT_EQ (std::count (all.begin(), all.end(), L"VL ゴシック"), 0);
+
+    using Set = std::set<std::wstring>;
+    EXPECT_EQ (asSet (listFontFamiliesForLocale (L"ja-JP", collection)), (Set { L"VL Gothic", L"VL PGothic" }));
+    EXPECT_EQ (asSet (listFontFamiliesForLocale (L"ko-KR", collection)),
+               (Set { L"Bandal", L"Bangwool", L"Eunjin", L"Eunjin Nakseo", L"Guseul" }));
+    EXPECT_EQ (listFontFamiliesForLocale (L"zh-CN", collection), std::vector<std::wstring> { L"AR PL SungtiL GB" });
+    EXPECT_EQ (listFontFamiliesForLocale (L"zh-TW", collection), std::vector<std::wstring> { L"AR PL Mingti2L Big5" });
+    EXPECT_EQ (listFontFamiliesForLocale (L"th-TH", collection), std::vector<std::wstring> { L"Garuda" });
+    EXPECT_TRUE (listFontFamiliesForLocale (L"de-DE", collection).empty());
+    EXPECT_EQ (listFontFamiliesForLocale (L"en-US", collection), all);
+
+    // What start-up then chooses.
+    EXPECT_EQ (chooseUiFontForLanguage (L"th-TH", listFontFamiliesForLocale (L"th-TH", collection)), L"Garuda");
+    EXPECT_EQ (chooseUiFontForLanguage (L"zh-CN", listFontFamiliesForLocale (L"zh-CN", collection)), L"AR PL SungtiL GB");
+    EXPECT_EQ (chooseUiFontForLanguage (L"de-DE", listFontFamiliesForLocale (L"de-DE", collection)), L"");
+}
+
+TEST (UiFontChoice, familiesJuceCannotDrawAreLeftOut)
+{
+    testing_support::TemporaryFolder folder;
+    const juce::File alee ("/usr/share/fonts/truetype/alee");
+    ASSERT_TRUE (alee.isDirectory());
+
+    // Font files are told apart by content, so a renamed .ttf is a one-font collection to
+    // fontconfig, but invisible to JUCE's scan. Extensions compare without regard to case.
+    ASSERT_TRUE (alee.getChildFile ("Bandal.ttf").copyFileTo (folder.folder.getChildFile ("Bandal.ttc")));
+    ASSERT_TRUE (alee.getChildFile ("Eunjin.ttf").copyFileTo (folder.folder.getChildFile ("Eunjin.ttf")));
+    ASSERT_TRUE (alee.getChildFile ("Guseul.ttf").copyFileTo (folder.folder.getChildFile ("Guseul.TTF")));
+    ASSERT_TRUE (alee.getChildFile ("Bangwool.ttf").copyFileTo (folder.folder.getChildFile ("Bangwool")));
+    // A family with a collection file and a plain file is drawable.
+    ASSERT_TRUE (alee.getChildFile ("EunjinNakseo.ttf").copyFileTo (folder.folder.getChildFile ("a.ttc")));
+    ASSERT_TRUE (alee.getChildFile ("EunjinNakseo.ttf").copyFileTo (folder.folder.getChildFile ("b.otf")));
+
+    TestFontConfiguration fonts ({ folder.folder.getFullPathName().toStdString() });
+    const auto collection = listFontconfigFamilies (fonts.config);
+
+    using Set = std::set<std::wstring>;
+    EXPECT_EQ (asSet (names (collection)), (Set { L"Eunjin", L"Guseul", L"Eunjin Nakseo" }));
+    EXPECT_EQ (asSet (listFontFamiliesForLocale (L"ko-KR", collection)), (Set { L"Eunjin", L"Guseul", L"Eunjin Nakseo" }));
+}
+
+TEST (UiFontChoice, defaultListingUsesFontconfigsConfiguration)
+{
+    TestFontConfiguration fonts (packagedFolders(), thaiNameRule);
+
+    {
+        ScopedEnvironmentVariable configFile ("FONTCONFIG_FILE", fonts.file.getFullPathName().toStdString());
+        ASSERT_TRUE (FcInitReinitialize());
+        EXPECT_EQ (asSet (listFontFamiliesForLocale (L"ja-JP")), (std::set<std::wstring> { L"VL Gothic", L"VL PGothic" }));
+        EXPECT_EQ (listFontFamiliesForLocale (L"th-TH"), std::vector<std::wstring> { L"Garuda" });
+    }
+
+    FcInitReinitialize();
+}
+
+TEST (UiFontChoice, emptyFontConfigurationListsNothing)
+{
+    TestFontConfiguration fonts ({});
+    EXPECT_TRUE (listFontconfigFamilies (fonts.config).empty());
+    EXPECT_EQ (chooseUiFontForLanguage (L"ja-JP", listFontFamiliesForLocale (L"ja-JP", listFontconfigFamilies (fonts.config))),
+               L"ERROR_FONT_NOT_FOUND");
+}
