@@ -1,0 +1,133 @@
+#include "engine/ImageConversion.h"
+
+#include "engine/EditingState.h"
+#include "engine/ParallelRows.h"
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+cv::Mat decodeImageFile (juce::String path)
+{
+    try
+    {
+        // Only plain files: a directory "opens" as a stream whose end lies far beyond any real size.
+        const auto fileName = std::filesystem::u8path (path.toStdString());
+        std::error_code error;
+
+        if (! std::filesystem::is_regular_file (fileName, error))
+            return {};
+
+        std::ifstream stream (fileName, std::ios::binary);
+
+        if (! stream.is_open())
+            return {};
+
+        stream.seekg (0, std::ios::end);
+        const auto length = (std::streamoff) stream.tellg();
+        stream.seekg (0, std::ios::beg);
+
+        if (length <= 0)
+            return {};
+
+        // Bytes the read does not deliver (a file that shrank meanwhile) stay zero.
+        std::vector<uchar> buffer ((size_t) length, 0);
+        stream.read (reinterpret_cast<char*> (buffer.data()), (std::streamsize) length);
+
+        return cv::imdecode (buffer, cv::IMREAD_COLOR);
+    }
+    catch (...)
+    {
+        return {};
+    }
+}
+
+namespace
+{
+// JUCE keeps RGB pixels as B, G, R in memory, the byte order of OpenCV's colour matrices.
+bool isBgrLayout (const juce::Image::BitmapData& bitmap)
+{
+    return bitmap.pixelFormat == juce::Image::RGB && bitmap.pixelStride == 3
+        && sizeof (juce::PixelRGB) == 3 && juce::PixelRGB::indexB == 0 && juce::PixelRGB::indexR == 2;
+}
+} // namespace
+
+void matToImage (const cv::Mat& mat, juce::Image& image)
+{
+    if (mat.empty() || mat.type() != CV_8UC3 || mat.dims != 2)
+    {
+        jassert (mat.empty());
+        image = {};
+        return;
+    }
+
+    // Every byte is written below (rows, then their padding), so the image needs no clearing.
+    juce::Image result (juce::Image::RGB, mat.cols, mat.rows, false, juce::NativeImageType());
+    const juce::Image::BitmapData bitmap (result, juce::Image::BitmapData::writeOnly);
+    const auto rowBytes = (size_t) mat.cols * 3;
+
+    parallelForRows (mat.rows, [&] (int firstRow, int endRow)
+    {
+        for (int y = firstRow; y < endRow; ++y)
+        {
+            const auto* source = mat.ptr<uchar> (y);
+            auto* line = bitmap.getLinePointer (y);
+
+            if (isBgrLayout (bitmap))
+            {
+                std::memcpy (line, source, rowBytes);
+            }
+            else
+            {
+                for (int x = 0; x < mat.cols; ++x, source += 3)
+                    bitmap.setPixelColour (x, y, juce::Colour (source[2], source[1], source[0]));
+            }
+
+            std::memset (line + rowBytes, 0, (size_t) bitmap.lineStride - rowBytes);
+        }
+    });
+
+    image = result;
+}
+
+void imageToMat()
+{
+    const auto width = gOriginalImage.getWidth();
+    const auto height = gOriginalImage.getHeight();
+
+    // create() keeps the buffer when rows, columns and type already match.
+    gWorkingMat.create (height, width, CV_8UC3);
+
+    if (gOriginalImage.isNull())
+        return;
+
+    const juce::Image::BitmapData bitmap (gOriginalImage, juce::Image::BitmapData::readOnly);
+
+    if (isBgrLayout (bitmap))
+    {
+        const cv::Mat pixels (height, width, CV_8UC3, bitmap.data, (size_t) bitmap.lineStride);
+        cv::cvtColor (pixels, gWorkingMat, cv::COLOR_BGR2RGB);
+        return;
+    }
+
+    // Other formats (ARGB is premultiplied) through the framework's own reading of a pixel.
+    parallelForRows (height, [&] (int firstRow, int endRow)
+    {
+        for (int y = firstRow; y < endRow; ++y)
+        {
+            auto* element = gWorkingMat.ptr<uchar> (y);
+
+            for (int x = 0; x < width; ++x, element += 3)
+            {
+                const auto colour = bitmap.getPixelColour (x, y);
+                element[0] = colour.getRed();
+                element[1] = colour.getGreen();
+                element[2] = colour.getBlue();
+            }
+        }
+    });
+}

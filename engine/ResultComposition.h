@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/EditingState.h"
+
+// Composes gResultImage: a fresh copy of the photo holding the blend of photo, smoothed and
+// toned layer by the Smooth and Tone weights, then the watermark and the face outlines as set.
+// Takes no lock: callers on the message thread hold gRenderMutex.
+void renderResult();
+
+// Ends a processing run: stops the result views' animation, composes the result and hands it to
+// the result views under the message-thread lock. Views not yet published are skipped.
+void finishProcessing();
+
+// A new image of photo's type, format and size whose colour channels are
+// ((o (1 - s)) + (m s)) (1 - t) + (n t) in single precision, truncated toward zero and saturated,
+// o, m and n being the channel in photo, smoothLayer and toneLayer; ARGB results are opaque.
+// Rows are shared out over the cores in bands of at least minRowsPerBand rows.
+juce::Image blendLayers (const juce::Image& photo, const juce::Image& smoothLayer, const juce::Image& toneLayer,
+                         float smoothAmount, float toneAmount, int minRowsPerBand = 16);
+
+// Where the logo goes on a photo of the given size: the lower-right corner, a tenth of the
+// height high, a tenth (landscape) or a fifth (portrait, square) of the width wide, less 30.
+juce::Rectangle<int> getWatermarkBox (int width, int height);

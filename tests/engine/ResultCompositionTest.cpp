@@ -1,0 +1,242 @@
+#include "engine/EditingState.h"
+#include "engine/ResultComposition.h"
+#include "tests/engine/EngineTestImages.h"
+#include "tests/support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <thread>
+
+using namespace engine_test;
+
+namespace
+{
+int blendByFormula (int o, int m, int n, float s, float t)
+{
+    volatile float keep = 1.0f - s;
+    volatile float keepTone = 1.0f - t;
+    volatile float a = (float) o * keep;
+    volatile float b = (float) m * s;
+    volatile float mixed = a + b;
+    volatile float toned = mixed * keepTone;
+    volatile float c = (float) n * t;
+    const float v = toned + c;
+    return v < 0.0f ? 0 : (v > 255.0f ? 255 : (int) std::trunc (v));
+}
+
+juce::Image plainImage (int width, int height, juce::Colour colour)
+{
+    juce::Image image (juce::Image::RGB, width, height, false);
+    image.clear (image.getBounds(), colour);
+    return image;
+}
+
+// How many pixels differ between two images of one size, inside or outside an area.
+int countDifferences (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area, bool inside)
+{
+    int differences = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (area.contains (x, y) == inside)
+                differences += a.getPixelAt (x, y) != b.getPixelAt (x, y);
+    return differences;
+}
+
+class Composition : public testing::Test
+{
+protected:
+    void SetUp() override { resetEditingState(); }
+    void TearDown() override { resetEditingState(); }
+
+    // A white photo with white layers, so the blend is the photo and drawings stand out.
+    static void useWhitePhoto (int width, int height)
+    {
+        gOriginalImage = plainImage (width, height, juce::Colours::white);
+        gSmoothLayer = gOriginalImage.createCopy();
+        gToneLayer = gOriginalImage.createCopy();
+    }
+};
+} // namespace
+
+TEST (BlendLayers, equalsTheFormulaForEveryPixelOnAllCoresAndOnOne)
+{
+    const int width = 1001, height = 37;
+    const auto photo = makeRandomImage (juce::Image::RGB, width, height, 1);
+    const auto smooth = makeRandomImage (juce::Image::RGB, width, height, 2);
+    const auto tone = makeRandomImage (juce::Image::RGB, width, height, 3);
+
+    const std::pair<float, float> weights[] = { { 0.9f, 0.1f }, { 0.0f, 0.0f }, { 1.0f, 0.0f }, { 0.3f, 1.0f },
+                                                { 0.55f, 0.35f }, { 0.7f, 0.6f } };
+
+    for (const auto& [s, t] : weights)
+    {
+        SCOPED_TRACE (juce::String (s) + ", " + juce::String (t));
+        const auto blended = blendLayers (photo, smooth, tone, s, t, 1);
+        const auto singleBand = blendLayers (photo, smooth, tone, s, t, INT_MAX);
+        ASSERT_EQ (blended.getFormat(), juce::Image::RGB);
+        EXPECT_TRUE (samePixels (blended, singleBand));
+
+        int mismatches = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const auto o = photo.getPixelAt (x, y), m = smooth.getPixelAt (x, y), n = tone.getPixelAt (x, y);
+                const auto expected = juce::Colour ((juce::uint8) blendByFormula (o.getRed(), m.getRed(), n.getRed(), s, t),
+                                                    (juce::uint8) blendByFormula (o.getGreen(), m.getGreen(), n.getGreen(), s, t),
+                                                    (juce::uint8) blendByFormula (o.getBlue(), m.getBlue(), n.getBlue(), s, t));
+                mismatches += blended.getPixelAt (x, y) != expected;
+            }
+        EXPECT_EQ (mismatches, 0);
+    }
+
+    // The limits: only the photo, only the smoothed layer, only the toned layer.
+    EXPECT_TRUE (samePixels (blendLayers (photo, smooth, tone, 0.0f, 0.0f), photo));
+    EXPECT_TRUE (samePixels (blendLayers (photo, smooth, tone, 1.0f, 0.0f), smooth));
+    EXPECT_TRUE (samePixels (blendLayers (photo, smooth, tone, 0.4f, 1.0f), tone));
+
+    // Truncation: 3 everywhere with the starting weights comes out just below 3.
+    const auto three = plainImage (5, 2, juce::Colour ((juce::uint8) 3, 3, 3));
+    EXPECT_EQ (blendLayers (three, three, three, 0.9f, 0.1f).getPixelAt (4, 1), juce::Colour ((juce::uint8) 2, 2, 2));
+
+    // An ARGB photo gives an opaque ARGB result.
+    const auto argb = makeRandomImage (juce::Image::ARGB, 9, 4, 4);
+    const auto opaque = blendLayers (argb, argb, argb, 0.5f, 0.5f);
+    EXPECT_EQ (opaque.getFormat(), juce::Image::ARGB);
+    EXPECT_EQ (opaque.getPixelAt (3, 2).getAlpha(), 255);
+
+    EXPECT_THROW (blendLayers (photo, tone.rescaled (10, 10), tone, 0.5f, 0.5f), std::invalid_argument);
+}
+
+TEST (WatermarkBox, liesInTheLowerRightCorner)
+{
+    const struct { int width, height; juce::Rectangle<int> box; } cases[] = {
+        { 4000, 3000, { 3615, 2700, 370, 300 } },
+        { 3000, 4000, { 2415, 3600, 570, 400 } },
+        { 1000, 1000, { 815, 900, 170, 100 } },
+        { 4009, 3001, { 3623, 2700, 370, 300 } },
+        { 300, 200, { 285, 180, 0, 20 } },
+        { 150, 9, { 150, 8, 0, 0 } },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (getWatermarkBox (c.width, c.height), c.box) << c.width << " x " << c.height;
+}
+
+TEST_F (Composition, resultIsAFreshBlendOfThePhotoAndTheLayers)
+{
+    gOriginalImage = makeRandomImage (juce::Image::RGB, 61, 33, 1);
+    gSmoothLayer = makeRandomImage (juce::Image::RGB, 61, 33, 2);
+    gToneLayer = makeRandomImage (juce::Image::RGB, 61, 33, 3);
+    const auto photoBefore = gOriginalImage.createCopy();
+    gSmoothAmount = 0.6f;
+    gToneAmount = 0.3f;
+    gWatermarkEnabled = false;
+    gLocateFacesEnabled = true; // but no face square
+    gWatermarkPath.addRectangle (0.0f, 0.0f, 10.0f, 10.0f);
+
+    renderResult();
+
+    EXPECT_NE (gResultImage.getPixelData(), gOriginalImage.getPixelData());
+    EXPECT_TRUE (samePixels (gResultImage, blendLayers (gOriginalImage, gSmoothLayer, gToneLayer, 0.6f, 0.3f)));
+    EXPECT_TRUE (samePixels (gOriginalImage, photoBefore));
+
+    const auto previous = gResultImage;
+    renderResult();
+    EXPECT_NE (gResultImage.getPixelData(), previous.getPixelData());
+}
+
+TEST_F (Composition, watermarkFillsTheLogoFittedIntoItsBoxInBlack)
+{
+    useWhitePhoto (1000, 800);
+    gWatermarkPath.addRectangle (0.0f, 0.0f, 100.0f, 50.0f);
+
+    renderResult();
+
+    // Box (915, 720, 70, 80); the 2:1 logo becomes 70 x 35, centred: y from 742.5 to 777.5.
+    const auto box = getWatermarkBox (1000, 800);
+    EXPECT_EQ (gResultImage.getPixelAt (950, 760), juce::Colours::black);
+    EXPECT_EQ (gResultImage.getPixelAt (950, 730), juce::Colours::white);
+    EXPECT_EQ (countDifferences (gResultImage, gOriginalImage, box, false), 0);
+
+    gWatermarkEnabled = false;
+    renderResult();
+    EXPECT_TRUE (samePixels (gResultImage, gOriginalImage));
+}
+
+TEST_F (Composition, noWatermarkWithoutALogoOrWithoutRoom)
+{
+    // No logo yet (the start-up composition).
+    useWhitePhoto (1000, 800);
+    renderResult();
+    EXPECT_TRUE (samePixels (gResultImage, gOriginalImage));
+
+    // A photo too narrow for a box: the logo must not land at its own coordinates.
+    gWatermarkPath.addRectangle (0.0f, 0.0f, 50.0f, 50.0f);
+    for (const auto& [width, height] : { std::pair { 300, 200 }, { 150, 200 }, { 400, 9 } })
+    {
+        useWhitePhoto (width, height);
+        renderResult();
+        EXPECT_TRUE (samePixels (gResultImage, gOriginalImage)) << width << " x " << height;
+    }
+}
+
+TEST_F (Composition, faceOutlinesInRandomColoursOverTheLogo)
+{
+    useWhitePhoto (1000, 800);
+    gWatermarkPath.addRectangle (0.0f, 0.0f, 100.0f, 50.0f);
+    gLocateFacesEnabled = true;
+    const FaceSquare face (100, 100, 200, 150), overLogo (930, 740, 60, 40);
+    gFaceSquares = { face, overLogo };
+
+    // A copy of the shared generator foretells the colours it is about to give.
+    auto same = juce::Random::getSystemRandom();
+    std::vector<juce::Colour> colours;
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto blue = (juce::uint8) same.nextInt (256);
+        const auto green = (juce::uint8) same.nextInt (256);
+        const auto red = (juce::uint8) same.nextInt (256);
+        colours.push_back (juce::Colour (red, green, blue));
+    }
+
+    renderResult();
+
+    // Strips 7.5 pixels thick inside the square: rows 100..106 and columns 100..106 are covered.
+    EXPECT_EQ (gResultImage.getPixelAt (200, 103), colours[0]);
+    EXPECT_EQ (gResultImage.getPixelAt (103, 200), colours[0]);
+    EXPECT_EQ (gResultImage.getPixelAt (200, 246), colours[0]);
+    EXPECT_EQ (gResultImage.getPixelAt (296, 200), colours[0]);
+    EXPECT_EQ (gResultImage.getPixelAt (200, 99), juce::Colours::white);
+    EXPECT_EQ (gResultImage.getPixelAt (200, 110), juce::Colours::white);
+    EXPECT_EQ (gResultImage.getPixelAt (200, 200), juce::Colours::white);
+
+    // The second outline is drawn over the logo.
+    EXPECT_EQ (gResultImage.getPixelAt (950, 743), colours[1]);
+    EXPECT_EQ (gResultImage.getPixelAt (950, 760), juce::Colours::black);
+
+    // Outlines stay inside the squares; the logo inside its box.
+    EXPECT_EQ (countDifferences (gResultImage, gOriginalImage,
+                                 face.getUnion (getWatermarkBox (1000, 800)).getUnion (overLogo), false), 0);
+
+    // The next composition draws new colours.
+    renderResult();
+    EXPECT_NE (gResultImage.getPixelAt (200, 103), colours[0]);
+}
+
+TEST_F (Composition, finishProcessingComposesFromAWorkerWithoutViews)
+{
+    gOriginalImage = makeRandomImage (juce::Image::RGB, 40, 30, 1);
+    gSmoothLayer = makeRandomImage (juce::Image::RGB, 40, 30, 2);
+    gToneLayer = makeRandomImage (juce::Image::RGB, 40, 30, 3);
+    gWatermarkEnabled = false;
+
+    std::atomic<bool> done { false };
+    std::thread worker ([&] { finishProcessing(); done = true; });
+    EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return done.load(); }));
+    worker.join();
+
+    EXPECT_TRUE (samePixels (gResultImage, blendLayers (gOriginalImage, gSmoothLayer, gToneLayer, 0.9f, 0.1f)));
+    EXPECT_TRUE (gRenderMutex.try_lock());
+    gRenderMutex.unlock();
+}
