@@ -2,6 +2,8 @@
 #include "localisation/LocalisedStringTables.h"
 
 #include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <vector>
 
@@ -92,24 +94,25 @@ std::wstring widenStringConversions (const wchar_t* format)
 }
 
 // The number of wide characters the format produces, or -1 when it cannot be formatted.
-// vswprintf cannot count into a null buffer, so the buffer grows until the text fits.
+// vswprintf cannot count and gives -1 both for a short buffer and for a bad format, so the
+// count is made by printing into a growing memory stream, which tells the two apart.
 int countFormatted (const std::wstring& format, va_list args)
 {
-    constexpr size_t maxUnits = size_t (1) << 28;
+    wchar_t* text = nullptr;
+    size_t size = 0;
+    auto* stream = open_wmemstream (&text, &size);
 
-    for (size_t capacity = 256; capacity <= maxUnits; capacity *= 4)
-    {
-        std::vector<wchar_t> buffer (capacity);
-        va_list copy;
-        va_copy (copy, args);
-        const auto written = std::vswprintf (buffer.data(), capacity, format.c_str(), copy);
-        va_end (copy);
+    if (stream == nullptr)
+        return -1;
 
-        if (written >= 0)
-            return written;
-    }
+    va_list copy;
+    va_copy (copy, args);
+    const auto written = std::vfwprintf (stream, format.c_str(), copy);
+    va_end (copy);
 
-    return -1;
+    std::fclose (stream);
+    std::free (text);
+    return written;
 }
 } // namespace
 
