@@ -1,0 +1,79 @@
+#include "ui/MainComponent.h"
+
+#include "engine/EditingState.h"
+
+// By now the left panel has loaded the sample photo and run the first processing run, which
+// touched no view: none was published yet.
+MainComponent::MainComponent()
+{
+    singleView.setImage (gOriginalImage);
+
+    gSingleView = &singleView;
+    gCompareLeftView = &compareLeftView;
+    gCompareRightView = &compareRightView;
+
+    compareLeftView.setImage (gOriginalImage);
+
+    // The first screen shows the photo unretouched on both sides; the sliders' pending
+    // notifications compose the retouched result once the message loop runs.
+    gResultImage = gOriginalImage;
+    compareRightView.setImage (gResultImage);
+
+    gShowSingleViewCallback = [this] { showSingleView(); };
+    gShowCompareViewCallback = [this] { showCompareView(); };
+
+    addChildComponent (singleView);
+    addAndMakeVisible (leftPanel);
+    addAndMakeVisible (rightPanel);
+    addAndMakeVisible (compareLeftView);
+    addAndMakeVisible (compareRightView);
+}
+
+// Nothing may reach these views or this component once they are gone.
+MainComponent::~MainComponent()
+{
+    if (gSingleView == &singleView)
+        gSingleView = nullptr;
+
+    if (gCompareLeftView == &compareLeftView)
+        gCompareLeftView = nullptr;
+
+    if (gCompareRightView == &compareRightView)
+        gCompareRightView = nullptr;
+
+    gShowSingleViewCallback = nullptr;
+    gShowCompareViewCallback = nullptr;
+}
+
+void MainComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff282828));
+}
+
+// The gaps between the children show this component's own fill.
+void MainComponent::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto c = w - 390;
+
+    leftPanel.setBounds (0, 0, 200, h);
+    rightPanel.setBounds (w - 180, 0, 180, h);
+    singleView.setBounds (205, 0, c, h);
+    compareLeftView.setBounds (205, 0, c / 2 - 1, h);
+    compareRightView.setBounds (c / 2 + 206, 0, c / 2 - 1, h);
+}
+
+void MainComponent::showSingleView()
+{
+    singleView.setVisible (true);
+    compareLeftView.setVisible (false);
+    compareRightView.setVisible (false);
+}
+
+void MainComponent::showCompareView()
+{
+    singleView.setVisible (false);
+    compareLeftView.setVisible (true);
+    compareRightView.setVisible (true);
+}
