@@ -1,0 +1,62 @@
+#include "app/MainWindow.h"
+
+#include "ui/MainComponent.h"
+
+TavikVellLumettaApplication::MainWindow* gMainWindow = nullptr;
+
+TavikVellLumettaApplication::MainWindow::MainWindow (const juce::String& name)
+    : juce::DocumentWindow (name, juce::Colour (0xff1e1e1e), juce::DocumentWindow::allButtons, true)
+{
+    lookAndFeel.setColour (juce::DocumentWindow::textColourId, juce::Colours::wheat.withBrightness (0.7f));
+    // Only the scheme entry: the title bar and its buttons paint straight from it, while the
+    // derived colour table the widgets use stays the dark scheme's.
+    lookAndFeel.getCurrentColourScheme().setUIColour (juce::LookAndFeel_V4::ColourScheme::widgetBackground,
+                                                      juce::Colour (0xff050505));
+    lookAndFeel.setColour (juce::ScrollBar::trackColourId, juce::Colour (0xff1e1e1e));
+    lookAndFeel.setColour (juce::ScrollBar::thumbColourId, juce::Colours::wheat.withBrightness (0.5f));
+    lookAndFeel.setColour (juce::ScrollBar::backgroundColourId, juce::Colour (0xff1e1e1e));
+
+    gMainWindow = this;
+
+    setLookAndFeel (&lookAndFeel);
+    setUsingNativeTitleBar (false);
+    setResizable (true, true);
+    setResizeLimits (800, 800, 10000, 10000);
+
+    const auto userArea = getParentMonitorArea();
+    setBounds (initialBounds (userArea.getWidth(), userArea.getHeight()));
+
+    setContentOwned (new MainComponent(), false);
+    setVisible (true);
+}
+
+TavikVellLumettaApplication::MainWindow::~MainWindow()
+{
+    // The look-and-feel member goes before the base, which still paints and deletes the editor.
+    setLookAndFeel (nullptr);
+
+    if (gMainWindow == this)
+        gMainWindow = nullptr;
+}
+
+void TavikVellLumettaApplication::MainWindow::closeButtonPressed()
+{
+    setLookAndFeel (nullptr);
+
+    if (auto* application = juce::JUCEApplicationBase::getInstance())
+        application->systemRequestedQuit();
+}
+
+juce::Rectangle<int> TavikVellLumettaApplication::MainWindow::initialBounds (int userAreaWidth, int userAreaHeight)
+{
+    const auto w = (float) userAreaWidth;
+    const auto h = (float) userAreaHeight;
+
+    // Single-precision products, truncated before the minimum applies.
+    const auto x = (int) (w * 0.1f);
+    const auto y = (int) (h * 0.1f);
+    const auto width = juce::jmax (1000, (int) (w * 0.5f));
+    const auto height = juce::jmax (800, (int) (h * 0.65f));
+
+    return { x, y, width, height };
+}

@@ -1,0 +1,123 @@
+#include "app/MainWindow.h"
+#include "engine/EditingState.h"
+#include "localisation/LocalisedStringTables.h"
+#include "tests/support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+using App = TavikVellLumettaApplication;
+
+// Sets an environment variable for the scope, restoring the old value.
+struct ScopedEnvironmentVariable
+{
+    ScopedEnvironmentVariable (const char* variableName, const char* value) : name (variableName)
+    {
+        if (auto* old = std::getenv (name))
+            previous = old, hadValue = true;
+
+        if (value != nullptr)
+            ::setenv (name, value, 1);
+        else
+            ::unsetenv (name);
+    }
+
+    ~ScopedEnvironmentVariable()
+    {
+        if (hadValue)
+            ::setenv (name, previous.c_str(), 1);
+        else
+            ::unsetenv (name);
+    }
+
+    const char* name;
+    std::string previous;
+    bool hadValue = false;
+};
+} // namespace
+
+TEST (StartupLanguage, LanguageAndTypefaceForTheDetectedTag)
+{
+    const std::vector<std::wstring> none;
+    const std::vector<std::wstring> chineseFamily { L"AR PL SungtiL GB" };
+    const std::vector<std::wstring> latinFamilies { L"DejaVu Sans", L"DejaVu Serif" };
+
+    const struct
+    {
+        std::wstring tag;
+        std::vector<std::wstring> families;
+        std::wstring language, typeface;
+    } cases[] = {
+        { L"de-de", latinFamilies, L"de-de", L"" },
+        { L"", latinFamilies, L"", L"" },                     // empty: keep the current language
+        { L"fr-CA", latinFamilies, L"fr-CA", L"" },           // no table: English text, no font
+        { L"ja-jp", none, L"en-US", L"" },                     // no font for the script
+        { L"JA-JP", none, L"en-US", L"" },
+        { L"zh-cn", chineseFamily, L"zh-cn", L"AR PL SungtiL GB" },
+        { L"ko-kr", { L"Baekmuk Gulim", L"Malgun Gothic" }, L"ko-kr", L"Malgun Gothic" },
+        { L"th-th", none, L"en-US", L"" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.tag.c_str()));
+        const auto choice = App::chooseStartupLanguage (c.tag, c.families);
+        EXPECT_EQ (choice.language, c.language);
+        EXPECT_EQ (choice.typeface, c.typeface);
+    }
+}
+
+TEST (Application, NameVersionAndInstances)
+{
+    App application;
+    EXPECT_EQ (application.getApplicationName(), "Tavik Lumetta 1.4.5 [Tavik AI Department]");
+    EXPECT_EQ (application.getApplicationVersion(), "1.4.5");
+    EXPECT_TRUE (application.moreThanOneInstanceAllowed());
+    EXPECT_EQ (application.getMainWindow(), nullptr);
+}
+
+TEST (Application, LogoPathIsTheBuiltInShape)
+{
+    const auto path = App::loadLogoPath();
+    ASSERT_FALSE (path.isEmpty());
+    const auto bounds = path.getBounds();
+    EXPECT_NEAR (bounds.getX(), 258.25f, 0.01f);
+    EXPECT_NEAR (bounds.getY(), 217.22f, 0.01f);
+    EXPECT_NEAR (bounds.getRight(), 583.64f, 0.01f);
+    EXPECT_NEAR (bounds.getBottom(), 376.53f, 0.01f);
+    EXPECT_TRUE (path.isUsingNonZeroWinding());
+}
+
+TEST (Application, StartsInTheLocalesLanguageAndShutsDown)
+{
+    testing_support::TemporaryFolder config;
+    ScopedEnvironmentVariable xdg ("XDG_CONFIG_HOME", config.folder.getFullPathName().toRawUTF8());
+    ScopedEnvironmentVariable all ("LC_ALL", nullptr);
+    ScopedEnvironmentVariable messages ("LC_MESSAGES", nullptr);
+    ScopedEnvironmentVariable lang ("LANG", "de_DE.UTF-8");
+
+    const auto languageBefore = gCurrentLanguage;
+    gWatermarkPath.clear();
+
+    {
+        App application;
+        application.initialise ({});
+
+        EXPECT_EQ (gCurrentLanguage, L"de-DE");
+        auto* window = application.getMainWindow();
+        ASSERT_NE (window, nullptr);
+        EXPECT_EQ (gMainWindow, window);
+        EXPECT_EQ (window->getName(), application.getApplicationName());
+        EXPECT_TRUE (window->isVisible());
+        EXPECT_EQ (gWatermarkPath.getBounds(), App::loadLogoPath().getBounds());
+
+        application.shutdown();
+        EXPECT_EQ (application.getMainWindow(), nullptr);
+        EXPECT_EQ (gMainWindow, nullptr);
+    }
+
+    gCurrentLanguage = languageBefore;
+}

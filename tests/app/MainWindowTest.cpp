@@ -1,0 +1,120 @@
+#include "app/MainWindow.h"
+#include "app/TavikDocumentWindowButton.h"
+#include "ui/MainComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+using App = TavikVellLumettaApplication;
+using MainWindow = App::MainWindow;
+} // namespace
+
+TEST (MainWindowBounds, FromTheUserArea)
+{
+    const struct { int w, h; juce::Rectangle<int> expected; } cases[] = {
+        { 1920, 1040, { 192, 104, 1000, 800 } },
+        { 2560, 1400, { 256, 140, 1280, 909 } },  // 1400 * 0.65f is just below 910
+        { 3840, 2080, { 384, 208, 1920, 1352 } },
+        { 1366, 728, { 136, 72, 1000, 800 } },    // taller than the area: not clamped
+        { 1280, 800, { 128, 80, 1000, 800 } },
+        { 0, 0, { 0, 0, 1000, 800 } },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (MainWindow::initialBounds (c.w, c.h), c.expected) << c.w << " x " << c.h;
+}
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ (gMainWindow, nullptr);
+        window = std::make_unique<MainWindow> ("Main window test");
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        EXPECT_EQ (gMainWindow, nullptr);
+    }
+
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F (MainWindowTest, IsSetUpWithOurTitleBarAndTheEditor)
+{
+    EXPECT_EQ (gMainWindow, window.get());
+    EXPECT_EQ (window->getName(), "Main window test");
+    EXPECT_TRUE (window->isOnDesktop());
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_FALSE (window->isUsingNativeTitleBar());
+    EXPECT_EQ (window->getBackgroundColour(), juce::Colour (0xff1e1e1e));
+    EXPECT_EQ (&window->getLookAndFeel(), &window->getLookAndFeelLMT());
+
+    // Resizable by the corner only, within 800 x 800 .. 10000 x 10000.
+    EXPECT_TRUE (window->isResizable());
+    auto* constrainer = window->getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_EQ (constrainer->getMinimumWidth(), 800);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 800);
+    EXPECT_EQ (constrainer->getMaximumWidth(), 10000);
+    EXPECT_EQ (constrainer->getMaximumHeight(), 10000);
+    EXPECT_EQ (window->getBorderThickness(), juce::BorderSize<int> (1)); // no resizable border
+
+    const auto area = window->getParentMonitorArea();
+    EXPECT_EQ (window->getBounds(), MainWindow::initialBounds (area.getWidth(), area.getHeight()));
+
+    // The editor fills the content area; the window keeps its own bounds.
+    auto* content = dynamic_cast<MainComponent*> (window->getContentComponent());
+    ASSERT_NE (content, nullptr);
+    const auto w = window->getWidth(), h = window->getHeight();
+    EXPECT_EQ (content->getBounds(), juce::Rectangle<int> (1, 1 + 26, w - 2, h - 2 - 26));
+
+    for (auto* button : { window->getCloseButton(), window->getMinimiseButton(), window->getMaximiseButton() })
+    {
+        ASSERT_NE (button, nullptr);
+        EXPECT_NE (dynamic_cast<App::TavikDocumentWindowButton*> (button), nullptr) << button->getName();
+    }
+    EXPECT_EQ (window->getCloseButton()->getName(), "close");
+    EXPECT_EQ (window->getMinimiseButton()->getName(), "minimise");
+    EXPECT_EQ (window->getMaximiseButton()->getName(), "maximise");
+}
+
+TEST_F (MainWindowTest, ColoursGoIntoTheSchemeAndTheColourTable)
+{
+    auto& look = window->getLookAndFeelLMT();
+    const auto wheat = juce::Colours::wheat;
+
+    EXPECT_EQ (look.findColour (juce::DocumentWindow::textColourId), wheat.withBrightness (0.7f));
+    EXPECT_EQ (look.getCurrentColourScheme().getUIColour (juce::LookAndFeel_V4::ColourScheme::widgetBackground),
+               juce::Colour (0xff050505));
+    EXPECT_EQ (look.findColour (juce::ScrollBar::trackColourId), juce::Colour (0xff1e1e1e));
+    EXPECT_EQ (look.findColour (juce::ScrollBar::thumbColourId), wheat.withBrightness (0.5f));
+    EXPECT_EQ (look.findColour (juce::ScrollBar::backgroundColourId), juce::Colour (0xff1e1e1e));
+
+    // Only the scheme entry changed: the colour table the widgets use keeps the dark scheme's.
+    juce::LookAndFeel_V4 plainDark;
+    for (auto id : { juce::TextButton::buttonColourId, juce::ComboBox::backgroundColourId,
+                     juce::Slider::backgroundColourId, juce::ListBox::backgroundColourId })
+        EXPECT_EQ (look.findColour (id), plainDark.findColour (id)) << id;
+
+    // The title bar is painted in the scheme's colour, the title in wheat.
+    const auto snapshot = window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (snapshot.getPixelAt (window->getWidth() / 2 + 200, 3), juce::Colour (0xff050505));
+}
+
+TEST_F (MainWindowTest, CloseButtonDetachesTheLookAndFeel)
+{
+    // No application object in the test: the close only changes the window's look.
+    window->closeButtonPressed();
+
+    EXPECT_NE (&window->getLookAndFeel(), &window->getLookAndFeelLMT());
+    EXPECT_EQ (&window->getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
+    ASSERT_NE (window->getCloseButton(), nullptr);
+    EXPECT_EQ (dynamic_cast<App::TavikDocumentWindowButton*> (window->getCloseButton()), nullptr);
+    EXPECT_EQ (gMainWindow, window.get());
+}

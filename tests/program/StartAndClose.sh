@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Starts the real program on the current X display (a bare Xvfb: no window manager), checks its
+# first screen by pixels, closes it with its own close button and expects exit code 0.
+# Three starts: the English locale, the German locale, and a user key file choosing Japanese.
+# Usage: bash StartAndClose.sh <path-to-Lumetta> <scratch-folder>; screenshots go to the folder.
+set -u
+
+binary=${1:?path to the program}
+scratch=${2:?scratch folder}
+mkdir -p "$scratch"
+rm -f "$scratch"/*.png
+
+if [ -z "${DISPLAY:-}" ]; then
+    echo "no X display: run under xvfb-run" >&2
+    exit 1
+fi
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# The colour of one pixel as six hex digits, e.g. 050505.
+pixel() { convert "$1" -format "%[hex:u.p{$2,$3}]" info: | cut -c1-6 | tr 'A-F' 'a-f'; }
+
+expect_pixel() { # shot name x y expected
+    local got
+    got=$(pixel "$1" "$3" "$4")
+    if [ "$got" != "$5" ]; then fail "$2 at ($3,$4): $got, expected $5"; fi
+}
+
+# Number of pixels that differ by more than a little between two equally sized crops.
+differing_pixels() { # shot1 crop1 shot2 crop2
+    local a b
+    a=$(mktemp --suffix=.png) b=$(mktemp --suffix=.png)
+    convert "$1" -crop "$2" +repage "$a"
+    convert "$3" -crop "$4" +repage "$b"
+    compare -metric AE -fuzz 3% "$a" "$b" null: 2>&1 | awk '{ printf "%d\n", $1 }'
+    rm -f "$a" "$b"
+}
+
+# Layout of the first screen, from the window geometry: the window's 1-pixel border, the 26-pixel
+# title bar, the 200-wide left panel, the 180-wide right panel, the two compare views between.
+layout() { # x y width height
+    X=$1 Y=$2 W=$3 H=$4
+    CX=$((X + 1)) CY=$((Y + 27)) CW=$((W - 2)) CH=$((H - 28))
+    C=$((CW - 390))
+    VW=$((C / 2 - 1))
+    LEFT_VIEW=$((CX + 205)) RIGHT_VIEW=$((CX + C / 2 + 206))
+    RIGHT_PANEL=$((CX + CW - 180))
+    SCREEN_H=$(xdotool getdisplaygeometry | cut -d' ' -f2)
+    # The sample photo (409 x 560) fitted into a view, centred: its visible middle part.
+    read -r PHOTO_X PHOTO_Y PHOTO_W PHOTO_H < <(awk -v vw="$VW" -v vh="$CH" -v cy="$CY" -v sh="$SCREEN_H" 'BEGIN {
+        s = vw / 409; if (vh / 560 < s) s = vh / 560
+        pw = int(409 * s); ph = int(560 * s)
+        px = int((vw - pw) / 2); py = cy + int((vh - ph) / 2)
+        bottom = py + ph; if (bottom > sh) bottom = sh
+        # keep 10% off every edge so that scaling differences at the edges do not count
+        x0 = px + int(pw / 10); y0 = py + int(ph / 10); w = int(pw * 8 / 10); h = bottom - y0 - int(ph / 10)
+        print x0, y0, w, h }')
+}
+
+views_differ() { # shot: how many pixels of the photo differ between the compare views
+    differing_pixels "$1" "${PHOTO_W}x${PHOTO_H}+$((LEFT_VIEW + PHOTO_X))+${PHOTO_Y}" \
+                     "$1" "${PHOTO_W}x${PHOTO_H}+$((RIGHT_VIEW + PHOTO_X))+${PHOTO_Y}"
+}
+
+# Starts the program; sets PID, WID and the layout, and leaves a screenshot of the recomposed
+# first screen in $scratch/<name>.png. Returns non-zero when the window never showed.
+start_program() { # name lang config-lines
+    local name=$1 lang=$2 lines=$3
+    CONFIG=$(mktemp -d)
+    if [ -n "$lines" ]; then
+        mkdir -p "$CONFIG/Tavik"
+        printf '%s\n' "$lines" > "$CONFIG/Tavik/Shared.conf"
+    fi
+
+    env -u LC_ALL -u LC_MESSAGES XDG_CONFIG_HOME="$CONFIG" LANG="$lang" "$binary" \
+        > "$scratch/$name.out" 2>&1 &
+    PID=$!
+
+    WID=$(timeout 120 xdotool search --sync --onlyvisible --name "Tavik Lumetta" 2>/dev/null | head -n 1)
+    if [ -z "$WID" ]; then
+        fail "$name: no window within 120 s"
+        kill "$PID" 2>/dev/null
+        wait "$PID" 2>/dev/null
+        return 1
+    fi
+
+    local X Y WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$WID" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    layout "$X" "$Y" "$WIDTH" "$HEIGHT"
+    echo "$name: window $WID at $X,$Y size ${WIDTH}x$HEIGHT"
+
+    # The sliders' first notifications recompose the result once the message loop runs.
+    local shot="$scratch/$name.png" tries=0 differing=0
+    while :; do
+        sleep 1
+        import -window root "$shot"
+        differing=$(views_differ "$shot")
+        tries=$((tries + 1))
+        if [ "${differing:-0}" -gt 0 ] 2>/dev/null || [ $tries -ge 30 ]; then break; fi
+    done
+    sleep 2
+    import -window root "$shot"
+    return 0
+}
+
+# Clicks the close button at the right end of the title bar and expects exit code 0.
+close_program() { # name
+    local name=$1
+    local buttonWidth=$((26 * 12 / 10))
+    xdotool mousemove --sync $((CX + CW - buttonWidth / 2)) $((Y + 1 + 13)) click 1
+
+    local waited=0
+    while kill -0 "$PID" 2>/dev/null && [ $waited -lt 300 ]; do sleep 0.1; waited=$((waited + 1)); done
+    if kill -0 "$PID" 2>/dev/null; then
+        fail "$name: still running 30 s after the close button was clicked"
+        kill "$PID"
+    fi
+    wait "$PID"
+    local status=$?
+    if [ $status -ne 0 ]; then fail "$name: exit code $status"; cat "$scratch/$name.out" >&2; fi
+    rm -rf "$CONFIG"
+}
+
+# --- English ------------------------------------------------------------------------------------
+if start_program english en_US.UTF-8 ""; then
+    shot="$scratch/english.png"
+    expect_pixel "$shot" "title bar" $((CX + 60)) $((Y + 10)) 050505
+    expect_pixel "$shot" "title bar near the buttons" $((CX + CW - 3 * 31 - 20)) $((Y + 20)) 050505
+    expect_pixel "$shot" "left panel above the logo" $((CX + 100)) $((CY + 5)) 1e1e1e
+    expect_pixel "$shot" "left panel beside the rows" $((CX + 190)) $((CY + 300)) 1e1e1e
+    expect_pixel "$shot" "right panel beside the toggle" $((RIGHT_PANEL + 10)) $((CY + 50)) 1e1e1e
+    expect_pixel "$shot" "face list below the face" $((RIGHT_PANEL + 90)) $((CY + 500)) 1e1e1e
+    expect_pixel "$shot" "gap after the left panel" $((CX + 202)) $((CY + 300)) 282828
+    expect_pixel "$shot" "gap between the views" $((RIGHT_VIEW - 1)) $((CY + 300)) 282828
+    expect_pixel "$shot" "left view above the photo" $((LEFT_VIEW + VW / 2)) $((CY + 20)) 282828
+    expect_pixel "$shot" "right view above the photo" $((RIGHT_VIEW + VW / 2)) $((CY + 20)) 282828
+    if [ "$(pixel "$shot" $((LEFT_VIEW + VW / 2)) $((PHOTO_Y + PHOTO_H / 2)))" = 282828 ]; then
+        fail "english: no photo in the left view"
+    fi
+
+    differing=$(views_differ "$shot")
+    total=$((PHOTO_W * PHOTO_H))
+    echo "english: $differing of $total photo pixels differ between the compare views"
+    if ! [ "${differing:-0}" -gt $((total / 20)) ] 2>/dev/null; then
+        fail "english: the right view does not show the retouched photo ($differing pixels differ)"
+    fi
+    ENGLISH_PANEL="$shot"
+    PANEL_CROP="180x420+$CX+$((CY + 130))"
+    close_program english
+fi
+
+# --- German locale, Japanese key file ------------------------------------------------------------
+check_other_language() { # name lang config-lines
+    local name=$1
+    if start_program "$@"; then
+        local shot="$scratch/$name.png"
+        expect_pixel "$shot" "$name: title bar" $((CX + 60)) $((Y + 10)) 050505
+        expect_pixel "$shot" "$name: left panel" $((CX + 190)) $((CY + 300)) 1e1e1e
+        if [ -n "${ENGLISH_PANEL:-}" ]; then
+            local differing
+            differing=$(differing_pixels "$ENGLISH_PANEL" "$PANEL_CROP" "$shot" "$PANEL_CROP")
+            echo "$name: $differing caption pixels differ from the English start"
+            if ! [ "${differing:-0}" -gt 200 ] 2>/dev/null; then
+                fail "$name: the left panel's captions look English ($differing pixels differ)"
+            fi
+        fi
+        close_program "$name"
+    fi
+}
+
+check_other_language german de_DE.UTF-8 ""
+check_other_language japanese en_US.UTF-8 "DisableMUI=1
+FamilyLanguage=ja-jp"
+
+echo "screenshots: $scratch/english.png $scratch/german.png $scratch/japanese.png"
+if [ $failures -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "all checks passed"
