@@ -1,10 +1,12 @@
 #include "app/MainWindow.h"
 #include "engine/EditingState.h"
 #include "localisation/LocalisedStringTables.h"
+#include "localisation/UiFontChoice.h"
 #include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace
@@ -119,5 +121,39 @@ TEST (Application, StartsInTheLocalesLanguageAndShutsDown)
         EXPECT_EQ (gMainWindow, nullptr);
     }
 
+    gCurrentLanguage = languageBefore;
+}
+
+TEST (Application, KeyFileChoosesJapaneseWithAFontForIt)
+{
+    testing_support::TemporaryFolder config;
+    config.folder.getChildFile ("Tavik").createDirectory();
+    config.folder.getChildFile ("Tavik/Shared.conf").replaceWithText ("DisableMUI=1\nFamilyLanguage=ja-jp\n");
+    ScopedEnvironmentVariable xdg ("XDG_CONFIG_HOME", config.folder.getFullPathName().toRawUTF8());
+
+    const auto japaneseFamilies = listFontFamiliesForLocale (L"ja-jp");
+    if (japaneseFamilies.empty())
+        GTEST_SKIP() << "no font family with a Japanese name is installed";
+
+    const auto languageBefore = gCurrentLanguage;
+    auto& defaultLook = juce::LookAndFeel::getDefaultLookAndFeel();
+
+    {
+        App application;
+        application.initialise ({});
+
+        EXPECT_EQ (gCurrentLanguage, L"ja-jp");
+        const auto typefaceName = defaultLook.getTypefaceForFont (juce::Font (14.0f))->getName();
+        EXPECT_NE (std::find (japaneseFamilies.begin(), japaneseFamilies.end(),
+                              std::wstring (typefaceName.toWideCharPointer())),
+                   japaneseFamilies.end())
+            << typefaceName;
+        // Every default font, the window's included, resolves through the default look-and-feel.
+        EXPECT_EQ (juce::Font (14.0f).getTypefacePtr()->getName(), typefaceName);
+
+        application.shutdown();
+    }
+
+    defaultLook.setDefaultSansSerifTypefaceName ({});
     gCurrentLanguage = languageBefore;
 }

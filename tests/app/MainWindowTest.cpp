@@ -98,8 +98,8 @@ TEST_F (MainWindowTest, ColoursGoIntoTheSchemeAndTheColourTable)
 
     // Only the scheme entry changed: the colour table the widgets use keeps the dark scheme's.
     juce::LookAndFeel_V4 plainDark;
-    for (auto id : { juce::TextButton::buttonColourId, juce::ComboBox::backgroundColourId,
-                     juce::Slider::backgroundColourId, juce::ListBox::backgroundColourId })
+    for (int id : { (int) juce::TextButton::buttonColourId, (int) juce::ComboBox::backgroundColourId,
+                    (int) juce::Slider::backgroundColourId, (int) juce::ListBox::backgroundColourId })
         EXPECT_EQ (look.findColour (id), plainDark.findColour (id)) << id;
 
     // The title bar is painted in the scheme's colour, the title in wheat.
