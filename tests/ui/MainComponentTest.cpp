@@ -1,0 +1,193 @@
+#include "ui/MainComponent.h"
+
+#include "engine/EditingState.h"
+#include "tests/support/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace
+{
+const juce::Colour contentBackground { 0xff282828 };
+const juce::Colour panelBackground { 0xff1e1e1e };
+
+::testing::AssertionResult samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
+        return ::testing::AssertionFailure() << "images differ in size or format";
+
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+    const auto rowBytes = (size_t) (a.getWidth() * da.pixelStride);
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), rowBytes) != 0)
+            return ::testing::AssertionFailure() << "row " << y << " differs";
+
+    return ::testing::AssertionSuccess();
+}
+
+class MainComponentTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        main = std::make_unique<MainComponent>();
+        main->setSize (998, 800);
+    }
+
+    void TearDown() override
+    {
+        main.reset();
+    }
+
+    // The gaps between the children show the main component's own fill.
+    void expectContentFillInColumns (int firstX, int endX)
+    {
+        const auto snapshot = main->createComponentSnapshot (main->getLocalBounds(), true, 1.0f);
+        for (int x = firstX; x < endX; ++x)
+            for (const auto y : { 3, 400, 797 })
+                EXPECT_EQ (snapshot.getPixelAt (x, y), contentBackground) << x << ", " << y;
+    }
+
+    std::unique_ptr<MainComponent> main;
+};
+} // namespace
+
+TEST_F (MainComponentTest, StartsInCompareModeShowingTheSamplePhotoUntilTheLoopRuns)
+{
+    // Children in the order added: the hidden single view first.
+    ASSERT_EQ (main->getNumChildComponents(), 5);
+    EXPECT_EQ (main->getChildComponent (0), &main->singleView);
+    EXPECT_EQ (main->getChildComponent (1), &main->leftPanel);
+    EXPECT_EQ (main->getChildComponent (2), &main->rightPanel);
+    EXPECT_EQ (main->getChildComponent (3), &main->compareLeftView);
+    EXPECT_EQ (main->getChildComponent (4), &main->compareRightView);
+
+    EXPECT_FALSE (main->singleView.isVisible());
+    for (auto* child : { (juce::Component*) &main->leftPanel, (juce::Component*) &main->rightPanel,
+                         (juce::Component*) &main->compareLeftView, (juce::Component*) &main->compareRightView })
+        EXPECT_TRUE (child->isVisible());
+    EXPECT_TRUE (main->leftPanel.compareToggle.getToggleState());
+
+    EXPECT_EQ (gSingleView, &main->singleView);
+    EXPECT_EQ (gCompareLeftView, &main->compareLeftView);
+    EXPECT_EQ (gCompareRightView, &main->compareRightView);
+    EXPECT_EQ (gLeftPanel, &main->leftPanel);
+    EXPECT_TRUE (gShowSingleViewCallback != nullptr);
+    EXPECT_TRUE (gShowCompareViewCallback != nullptr);
+
+    // Every view holds the sample photo; the result is the photo itself, sharing its pixels.
+    ASSERT_EQ (gOriginalImage.getBounds(), juce::Rectangle<int> (409, 560));
+    EXPECT_TRUE (samePixels (main->singleView.fullImage, gOriginalImage));
+    EXPECT_TRUE (samePixels (main->compareLeftView.fullImage, gOriginalImage));
+    EXPECT_TRUE (samePixels (main->compareRightView.fullImage, gOriginalImage));
+    EXPECT_TRUE (gResultImage == gOriginalImage);
+
+    // The sliders' pending notifications compose the retouched result and show it on the right.
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([] { return ! (gResultImage == gOriginalImage); }, 5000));
+    testing_support::pumpMessages (100);
+
+    EXPECT_EQ (gSmoothAmount, 0.9f);
+    EXPECT_EQ (gToneAmount, 0.1f);
+    EXPECT_FALSE (samePixels (gResultImage, gOriginalImage));
+    EXPECT_TRUE (samePixels (main->compareRightView.fullImage, gResultImage));
+    EXPECT_TRUE (samePixels (main->singleView.fullImage, gResultImage));
+    EXPECT_TRUE (samePixels (main->compareLeftView.fullImage, gOriginalImage));
+}
+
+TEST_F (MainComponentTest, LayoutTable)
+{
+    struct Case
+    {
+        int width;
+        juce::Rectangle<int> single, compareLeft, compareRight, right;
+    };
+
+    const Case cases[] = {
+        { 998, { 205, 0, 608, 800 }, { 205, 0, 303, 800 }, { 510, 0, 303, 800 }, { 818, 0, 180, 800 } },
+        { 999, { 205, 0, 609, 800 }, { 205, 0, 303, 800 }, { 510, 0, 303, 800 }, { 819, 0, 180, 800 } },
+        { 1280, { 205, 0, 890, 800 }, { 205, 0, 444, 800 }, { 651, 0, 444, 800 }, { 1100, 0, 180, 800 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.width);
+        main->setSize (c.width, 800);
+        EXPECT_EQ (main->leftPanel.getBounds(), juce::Rectangle<int> (0, 0, 200, 800));
+        EXPECT_EQ (main->rightPanel.getBounds(), c.right);
+        EXPECT_EQ (main->singleView.getBounds(), c.single);
+        EXPECT_EQ (main->compareLeftView.getBounds(), c.compareLeft);
+        EXPECT_EQ (main->compareRightView.getBounds(), c.compareRight);
+    }
+}
+
+TEST_F (MainComponentTest, GapsShowTheContentFillAndThePanelsTheirOwn)
+{
+    main->setSize (999, 800);
+
+    // Compare mode: 5 after the left panel, 2 between the views, 6 before the right panel.
+    expectContentFillInColumns (200, 205);
+    expectContentFillInColumns (508, 510);
+    expectContentFillInColumns (813, 819);
+
+    const auto snapshot = main->createComponentSnapshot (main->getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (snapshot.getPixelAt (190, 5), panelBackground);
+    EXPECT_EQ (snapshot.getPixelAt (999 - 175, 50), panelBackground);
+
+    // Single-view mode: 5 before the right panel.
+    main->showSingleView();
+    expectContentFillInColumns (814, 819);
+}
+
+TEST_F (MainComponentTest, ViewModeSwitchesSetAllThreeViews)
+{
+    main->showSingleView();
+    main->showSingleView();
+    EXPECT_TRUE (main->singleView.isVisible());
+    EXPECT_FALSE (main->compareLeftView.isVisible());
+    EXPECT_FALSE (main->compareRightView.isVisible());
+
+    main->showCompareView();
+    main->showCompareView();
+    EXPECT_FALSE (main->singleView.isVisible());
+    EXPECT_TRUE (main->compareLeftView.isVisible());
+    EXPECT_TRUE (main->compareRightView.isVisible());
+
+    // The published switches reach this component.
+    gShowSingleViewCallback();
+    EXPECT_TRUE (main->singleView.isVisible());
+    gShowCompareViewCallback();
+    EXPECT_TRUE (main->compareRightView.isVisible());
+    EXPECT_FALSE (main->singleView.isVisible());
+}
+
+TEST_F (MainComponentTest, CompareToggleSwitchesTheArrangement)
+{
+    testing_support::pumpMessages (100);
+
+    main->leftPanel.compareToggle.triggerClick();
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([this] { return main->singleView.isVisible(); }, 5000));
+    EXPECT_EQ (gViewMode, singleView);
+    EXPECT_FALSE (main->compareLeftView.isVisible());
+
+    main->leftPanel.compareToggle.triggerClick();
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([this] { return ! main->singleView.isVisible(); }, 5000));
+    EXPECT_EQ (gViewMode, compareViews);
+    EXPECT_TRUE (main->compareLeftView.isVisible());
+    EXPECT_TRUE (main->compareRightView.isVisible());
+}
+
+TEST_F (MainComponentTest, DestructionUnpublishesViewsPanelAndSwitches)
+{
+    main.reset();
+
+    EXPECT_EQ (gSingleView, nullptr);
+    EXPECT_EQ (gCompareLeftView, nullptr);
+    EXPECT_EQ (gCompareRightView, nullptr);
+    EXPECT_EQ (gLeftPanel, nullptr);
+    EXPECT_TRUE (gShowSingleViewCallback == nullptr);
+    EXPECT_TRUE (gShowCompareViewCallback == nullptr);
+}
