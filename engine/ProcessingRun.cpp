@@ -1,0 +1,201 @@
+#include "engine/ProcessingRun.h"
+
+#include "engine/EditingState.h"
+#include "engine/FaceFinding.h"
+#include "engine/ImageConversion.h"
+#include "engine/MessageThreadLock.h"
+#include "engine/RetouchLayers.h"
+#include "localisation/StringLookup.h"
+#include "ui/FaceListComponent.h"
+#include "ui/LeftComponentsSidePanel.h"
+#include "ui/RightComponentsSidePanel.h"
+#include "ui/ZoomedImageComponent.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+std::function<void (ProcessingStep)> gProcessingStepHook;
+
+namespace
+{
+std::mutex runMutex;
+std::condition_variable runEndedCondition;
+int runsUnderWay = 0;
+
+juce::String localised (const wchar_t* key)
+{
+    return juce::String (getLocalisedString (key).c_str());
+}
+
+void showInvalidImageAlert()
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::AlertWindow::NoIcon,
+                                            localised (L"IDS_INVALID_IMAGE"),
+                                            localised (L"IDS_INVALID_IMAGE_MESSAGE"),
+                                            {}, nullptr, nullptr);
+}
+
+void reachStep (ProcessingStep step)
+{
+    if (gProcessingStepHook)
+        gProcessingStepHook (step);
+}
+
+void setControlsEnabled (bool enabled)
+{
+    if (gLeftPanel != nullptr)
+        gLeftPanel->setEnabled (enabled);
+
+    if (gLocateFacesToggle != nullptr)
+        gLocateFacesToggle->setEnabled (enabled);
+}
+
+// A run that could not complete ends as a run should: the photo is shown unretouched, nothing
+// is busy or animating, the controls work again, and the user is told.
+void endFailedRun()
+{
+    gWorkingMat.release();
+    gSmoothLayer = gOriginalImage;
+    gToneLayer = gOriginalImage;
+    gResultImage = gOriginalImage;
+
+    for (auto* view : { gSingleView, gCompareRightView })
+        if (view != nullptr)
+            view->stopWaitingAnimation();
+
+    gIsProcessing = false;
+
+    {
+        const MessageThreadLock lock;
+
+        if (lock.lockWasGained())
+        {
+            for (auto* view : { gSingleView, gCompareRightView })
+                if (view != nullptr)
+                    view->setImage (gResultImage);
+
+            setControlsEnabled (true);
+        }
+    }
+
+    juce::MessageManager::callAsync (showInvalidImageAlert);
+}
+
+void markRunEnded()
+{
+    {
+        const std::lock_guard<std::mutex> guard (runMutex);
+        --runsUnderWay;
+    }
+
+    runEndedCondition.notify_all();
+}
+} // namespace
+
+void beginRun()
+{
+    {
+        const std::lock_guard<std::mutex> guard (runMutex);
+        ++runsUnderWay;
+    }
+
+    // Set before the controls are disabled and kept until the layers and the result are
+    // written, so that the slider notifications posted by loadImage cannot compose meanwhile.
+    gIsProcessing = true;
+}
+
+bool isRunUnderWay()
+{
+    const std::lock_guard<std::mutex> guard (runMutex);
+    return runsUnderWay > 0;
+}
+
+void processImage()
+{
+    try
+    {
+        reachStep (ProcessingStep::workingMatrix);
+        imageToMat();
+        reachStep (ProcessingStep::faces);
+        findFaces();
+        reachStep (ProcessingStep::retouch);
+        retouchImage();
+    }
+    catch (...)
+    {
+        endFailedRun();
+        return;
+    }
+
+    const MessageThreadLock lock;
+
+    if (lock.lockWasGained())
+        setControlsEnabled (true);
+}
+
+void startProcessingThread()
+{
+    try
+    {
+        std::thread ([]
+                     {
+                         processImage();
+                         markRunEnded();
+                     })
+            .detach();
+    }
+    catch (const std::exception&)
+    {
+        endFailedRun();
+        markRunEnded();
+    }
+}
+
+void finishRunsBeforeShutdown()
+{
+    MessageThreadLock::abandonAllWaits();
+
+    std::unique_lock<std::mutex> guard (runMutex);
+    runEndedCondition.wait (guard, [] { return runsUnderWay == 0; });
+}
+
+void loadImage (juce::File file)
+{
+    juce::Image image;
+    matToImage (decodeImageFile (file.getFullPathName()), image);
+
+    if (! image.isValid())
+    {
+        showInvalidImageAlert();
+        return;
+    }
+
+    beginRun();
+    setControlsEnabled (false);
+
+    gOriginalImage = image;
+
+    gLeftPanel->smoothSlider.setValue (9.0, juce::sendNotificationAsync);
+    gLeftPanel->toneSlider.setValue (1.0, juce::sendNotificationAsync);
+    gSmoothAmount = 0.9f;
+    gToneAmount = 0.1f;
+
+    gFaceThumbnails.clear();
+    gFaceList->repaint();
+
+    gToneLayer = gOriginalImage.createCopy();
+    gResultImage = gOriginalImage.createCopy();
+    gSmoothLayer = gOriginalImage.createCopy();
+
+    gCompareLeftView->setImage (gOriginalImage);
+    gCompareLeftView->resetZoom();
+
+    gLocateFacesToggle->setToggleState (false, juce::dontSendNotification);
+    gLocateFacesEnabled = false;
+
+    gSingleView->startWaitingAnimation();
+    gCompareRightView->startWaitingAnimation();
+
+    startProcessingThread();
+}

@@ -1,0 +1,275 @@
+#include "engine/EditingState.h"
+#include "engine/MessageThreadLock.h"
+#include "engine/ProcessingRun.h"
+#include "engine/ResultComposition.h"
+#include "tests/support/TestHelpers.h"
+#include "ui/FaceListComponent.h"
+#include "ui/LeftComponentsSidePanel.h"
+#include "ui/MainComponent.h"
+#include "ui/RightComponentsSidePanel.h"
+#include "ui/ZoomedImageComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+using testing_support::mediaFile;
+using testing_support::pumpMessages;
+using testing_support::pumpMessagesUntil;
+
+namespace
+{
+juce::AlertWindow* findAlert (const juce::String& title)
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            if (alert->getName() == title)
+                return alert;
+
+    return nullptr;
+}
+
+int countAlerts()
+{
+    int count = 0;
+
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)) != nullptr)
+            ++count;
+
+    return count;
+}
+
+void dismissAlerts()
+{
+    while (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()))
+    {
+        alert->exitModalState (0);
+        pumpMessages (20);
+    }
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
+        return false;
+
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+    const auto rowBytes = (size_t) (a.getWidth() * da.pixelStride);
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), rowBytes) != 0)
+            return false;
+
+    return true;
+}
+
+bool controlsEnabled()
+{
+    return gLeftPanel->isEnabled() && gLocateFacesToggle->isEnabled();
+}
+
+// The editor as the main window holds it, with its start-up run done.
+class ProcessingRunTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gProcessingStepHook = nullptr;
+        MessageThreadLock::allowWaits();
+        editor = std::make_unique<MainComponent>();
+        editor->setBounds (0, 0, 1000, 800);
+        pumpMessages (50); // the start-up slider notifications
+    }
+
+    void TearDown() override
+    {
+        ASSERT_TRUE (pumpMessagesUntil ([] { return ! isRunUnderWay(); }));
+        gProcessingStepHook = nullptr;
+        dismissAlerts();
+        editor.reset();
+    }
+
+    void waitForRunToEnd()
+    {
+        ASSERT_TRUE (pumpMessagesUntil ([] { return ! isRunUnderWay() && controlsEnabled(); }, 60000));
+        pumpMessages (20);
+    }
+
+    std::unique_ptr<MainComponent> editor;
+};
+} // namespace
+
+TEST_F (ProcessingRunTest, anInvalidFileShowsOneAlertAndChangesNothingElse)
+{
+    testing_support::TemporaryFolder temp;
+    const auto textFile = temp.folder.getChildFile ("photo.png");
+    ASSERT_TRUE (textFile.replaceWithText ("this is not a photo"));
+
+    gLeftPanel->smoothSlider.setValue (4.0, juce::sendNotificationSync);
+    const auto photoBefore = gOriginalImage;
+    const auto resultBefore = gResultImage;
+
+    loadImage (textFile);
+    pumpMessages (100);
+
+    EXPECT_EQ (countAlerts(), 1);
+    auto* alert = findAlert ("Invalid Image");
+    ASSERT_NE (alert, nullptr);
+
+    EXPECT_EQ (gOriginalImage, photoBefore);
+    EXPECT_TRUE (samePixels (gResultImage, resultBefore));
+    EXPECT_EQ (gLeftPanel->smoothSlider.getValue(), 4.0);
+    EXPECT_FLOAT_EQ (gSmoothAmount, 0.4f);
+    EXPECT_TRUE (controlsEnabled());
+    EXPECT_FALSE (isRunUnderWay());
+    EXPECT_FALSE (gSingleView->isWaiting);
+    EXPECT_FALSE (gCompareRightView->isWaiting);
+}
+
+TEST_F (ProcessingRunTest, aValidPhotoRunsOnTheWorkerAndEndsWithItsResult)
+{
+    // Settings the new photo must reset.
+    gLeftPanel->smoothSlider.setValue (3.0, juce::sendNotificationSync);
+    gLeftPanel->toneSlider.setValue (6.0, juce::sendNotificationSync);
+    gLocateFacesToggle->setToggleState (true, juce::sendNotification);
+    ASSERT_TRUE (gLocateFacesEnabled);
+    const auto oldFaceRows = gFaceList->listBox.getModel()->getNumRows();
+    ASSERT_GT (oldFaceRows, 0);
+
+    // Hold the worker before face finding, to see the state a user sees meanwhile.
+    std::promise<void> releaseWorker;
+    auto released = releaseWorker.get_future().share();
+    std::atomic<bool> workerHeld { false };
+    gProcessingStepHook = [&] (ProcessingStep step)
+    {
+        if (step == ProcessingStep::faces)
+        {
+            workerHeld = true;
+            released.wait();
+        }
+    };
+
+    const auto photoFile = mediaFile ("test_oneface_hopper.jpg");
+    loadImage (photoFile);
+
+    EXPECT_FALSE (controlsEnabled());
+    EXPECT_EQ (gLeftPanel->smoothSlider.getValue(), 9.0);
+    EXPECT_EQ (gLeftPanel->toneSlider.getValue(), 1.0);
+    EXPECT_EQ (gSmoothAmount, 0.9f);
+    EXPECT_EQ (gToneAmount, 0.1f);
+    EXPECT_FALSE (gLocateFacesToggle->getToggleState());
+    EXPECT_FALSE (gLocateFacesEnabled);
+    EXPECT_EQ (gOriginalImage.getBounds(), juce::Rectangle<int> (0, 0, 512, 600));
+    EXPECT_TRUE (samePixels (gCompareLeftView->fullImage, gOriginalImage));
+    EXPECT_TRUE (gSingleView->isWaiting);
+    EXPECT_TRUE (gCompareRightView->isWaiting);
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return workerHeld.load(); }));
+    pumpMessages (100); // the slider notifications arrive and are refused meanwhile
+    EXPECT_EQ (gSmoothAmount, 0.9f);
+    EXPECT_EQ (gToneAmount, 0.1f);
+
+    // The list box still counts the old rows, but they paint as plain background.
+    const auto listShot = gFaceList->createComponentSnapshot (gFaceList->getLocalBounds());
+    for (int y = 0; y < juce::jmin (listShot.getHeight(), 180 * oldFaceRows); y += 7)
+        for (int x = 0; x < listShot.getWidth(); x += 7)
+            ASSERT_EQ (listShot.getPixelAt (x, y).getARGB(), 0xff1e1e1eu) << x << "," << y;
+
+    releaseWorker.set_value();
+    waitForRunToEnd();
+
+    EXPECT_FALSE (gIsProcessing);
+    EXPECT_FALSE (gSingleView->isWaiting);
+    EXPECT_FALSE (gCompareRightView->isWaiting);
+    ASSERT_EQ (gFaceSquares.size(), 1u);
+    EXPECT_EQ (gFaceThumbnails.size(), 1u);
+    EXPECT_EQ (gFaceList->listBox.getModel()->getNumRows(), 1);
+    EXPECT_TRUE (samePixels (gSingleView->fullImage, gResultImage));
+    EXPECT_TRUE (samePixels (gCompareRightView->fullImage, gResultImage));
+    EXPECT_FALSE (samePixels (gResultImage, gOriginalImage));
+
+    // The shown result is the composition of the final layers with the reset weights.
+    const auto shown = gResultImage;
+    renderResult();
+    EXPECT_TRUE (samePixels (shown, gResultImage));
+}
+
+TEST_F (ProcessingRunTest, aFailingStepEndsTheRunAndTellsTheUser)
+{
+    for (const auto failingStep : { ProcessingStep::faces, ProcessingStep::retouch })
+    {
+        gProcessingStepHook = [failingStep] (ProcessingStep step)
+        {
+            if (step == failingStep)
+                throw std::bad_alloc();
+        };
+
+        loadImage (mediaFile ("test_noface_coffee.png"));
+        waitForRunToEnd();
+
+        EXPECT_FALSE (gIsProcessing);
+        EXPECT_FALSE (gSingleView->isWaiting);
+        EXPECT_FALSE (gCompareRightView->isWaiting);
+        EXPECT_TRUE (samePixels (gSingleView->fullImage, gOriginalImage));
+        EXPECT_TRUE (samePixels (gCompareRightView->fullImage, gOriginalImage));
+        EXPECT_TRUE (gWorkingMat.empty());
+
+        ASSERT_TRUE (pumpMessagesUntil ([] { return findAlert ("Invalid Image") != nullptr; }));
+        EXPECT_EQ (countAlerts(), 1);
+        dismissAlerts();
+
+        // The editor works again: with both weights at 0 a slider composes the photo itself
+        // (no logo is loaded in this test, so there is no watermark).
+        gProcessingStepHook = nullptr;
+        ASSERT_TRUE (gWatermarkPath.isEmpty());
+        gLeftPanel->toneSlider.setValue (0.0, juce::sendNotificationSync);
+        gLeftPanel->smoothSlider.setValue (0.0, juce::sendNotificationSync);
+        EXPECT_TRUE (samePixels (gResultImage, gOriginalImage));
+    }
+}
+
+TEST_F (ProcessingRunTest, localEnhanceStartsARunOnTheSamePhoto)
+{
+    const auto photo = gOriginalImage;
+    gLeftPanel->localEnhanceToggle.setToggleState (true, juce::sendNotification);
+
+    EXPECT_TRUE (gLocalEnhanceEnabled);
+    EXPECT_FALSE (controlsEnabled());
+    EXPECT_TRUE (gSingleView->isWaiting);
+    waitForRunToEnd();
+
+    EXPECT_EQ (gOriginalImage, photo);
+    EXPECT_FALSE (gSingleView->isWaiting);
+    EXPECT_TRUE (samePixels (gCompareRightView->fullImage, gResultImage));
+
+    gLeftPanel->localEnhanceToggle.setToggleState (false, juce::sendNotification);
+    waitForRunToEnd();
+    EXPECT_FALSE (gLocalEnhanceEnabled);
+}
+
+TEST_F (ProcessingRunTest, shutdownDuringARunLetsTheRunGiveUpItsWaits)
+{
+    std::atomic<bool> workerStarted { false };
+    gProcessingStepHook = [&] (ProcessingStep step)
+    {
+        if (step == ProcessingStep::faces)
+            workerStarted = true;
+    };
+
+    loadImage (mediaFile ("test_fourfaces_pd.jpg"));
+
+    while (! workerStarted)
+        std::this_thread::yield();
+
+    // As after the application's message loop has ended: nothing serves the worker's waits.
+    finishRunsBeforeShutdown();
+
+    EXPECT_FALSE (isRunUnderWay());
+    EXPECT_FALSE (gIsProcessing);
+    editor.reset();
+    MessageThreadLock::allowWaits();
+    EXPECT_EQ (gSingleView, nullptr);
+    EXPECT_EQ (gLeftPanel, nullptr);
+}
