@@ -218,6 +218,34 @@ TEST_F (ZoomedImageComponentTest, AnchorRulesOfAdrag)
     EXPECT_EQ (gVisibleArea.getPosition(), juce::Point<int> (175, 140));
 }
 
+TEST_F (ZoomedImageComponentTest, WhileThePointerIsOverTheViewTheAnchorFollowsIt)
+{
+    gViewMode = singleView;
+    single.setImage (makeCoordinateImage (1000, 800));
+    wheel (single, 0.5f); // area (225, 180, 500, 400)
+
+    single.setTopLeftPosition (100, 100);
+    single.addToDesktop (0);
+    single.setVisible (true);
+    juce::Desktop::setMousePosition ({ 300, 250 });
+    const bool over = testing_support::pumpMessagesUntil ([this] { return single.isMouseOver (false); }, 5000);
+
+    if (over)
+    {
+        single.mouseDown (mouseEventAt (single, 100, 100));
+        single.mouseDrag (mouseEventAt (single, 110, 100));
+        EXPECT_EQ (single.dragAnchor, juce::Point<int> (110, 100));
+        single.mouseDrag (mouseEventAt (single, 120, 100));
+        EXPECT_EQ (gVisibleArea.getPosition(), juce::Point<int> (205, 180));
+        single.mouseUp (mouseEventAt (single, 120, 100));
+    }
+
+    single.removeFromDesktop();
+
+    if (! over)
+        GTEST_SKIP() << "the pointer could not be moved over the view on this display";
+}
+
 TEST_F (ZoomedImageComponentTest, CompareViewsZoomAndPanInStep)
 {
     left.setImage (makeCoordinateImage (1000, 800));
