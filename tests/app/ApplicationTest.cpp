@@ -2,6 +2,7 @@
 #include "engine/EditingState.h"
 #include "localisation/LocalisedStringTables.h"
 #include "localisation/UiFontChoice.h"
+#include "resources/BuiltInData.h"
 #include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -85,12 +86,15 @@ TEST (Application, LogoPathIsTheBuiltInShape)
 {
     const auto path = App::loadLogoPath();
     ASSERT_FALSE (path.isEmpty());
-    const auto bounds = path.getBounds();
-    EXPECT_NEAR (bounds.getX(), 258.25f, 0.01f);
-    EXPECT_NEAR (bounds.getY(), 217.22f, 0.01f);
-    EXPECT_NEAR (bounds.getRight(), 583.64f, 0.01f);
-    EXPECT_NEAR (bounds.getBottom(), 376.53f, 0.01f);
+
+    juce::Path fromData;
+    fromData.loadPathFromData (logoPathData, logoPathDataSize);
+    EXPECT_TRUE (path == fromData);
     EXPECT_TRUE (path.isUsingNonZeroWinding());
+
+    // The logo is about twice as wide as high.
+    const auto bounds = path.getBounds();
+    EXPECT_NEAR (bounds.getWidth() / bounds.getHeight(), 2.0f, 0.5f);
 }
 
 TEST (Application, StartsInTheLocalesLanguageAndShutsDown)

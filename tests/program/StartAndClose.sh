@@ -28,12 +28,12 @@ expect_pixel() { # shot name x y expected
 }
 
 # Number of pixels that differ by more than a little between two equally sized crops.
-differing_pixels() { # shot1 crop1 shot2 crop2
+differing_pixels() { # shot1 crop1 shot2 crop2 [fuzz]
     local a b
     a=$(mktemp --suffix=.png) b=$(mktemp --suffix=.png)
     convert "$1" -crop "$2" +repage "$a"
     convert "$3" -crop "$4" +repage "$b"
-    compare -metric AE -fuzz 3% "$a" "$b" null: 2>&1 | awk '{ printf "%d\n", $1 }'
+    compare -metric AE -fuzz "${5:-3%}" "$a" "$b" null: 2>&1 | awk '{ printf "%d\n", $1 }'
     rm -f "$a" "$b"
 }
 
@@ -48,19 +48,29 @@ layout() { # x y width height
     RIGHT_PANEL=$((CX + CW - 180))
     SCREEN_H=$(xdotool getdisplaygeometry | cut -d' ' -f2)
     # The sample photo (409 x 560) fitted into a view, centred: its visible middle part.
-    read -r PHOTO_X PHOTO_Y PHOTO_W PHOTO_H < <(awk -v vw="$VW" -v vh="$CH" -v cy="$CY" -v sh="$SCREEN_H" 'BEGIN {
+    read -r PHOTO_X PHOTO_Y PHOTO_W PHOTO_H MARK_X MARK_Y MARK_W MARK_H < <(awk -v vw="$VW" -v vh="$CH" -v cy="$CY" -v sh="$SCREEN_H" 'BEGIN {
         s = vw / 409; if (vh / 560 < s) s = vh / 560
         pw = int(409 * s); ph = int(560 * s)
         px = int((vw - pw) / 2); py = cy + int((vh - ph) / 2)
         bottom = py + ph; if (bottom > sh) bottom = sh
         # keep 10% off every edge so that scaling differences at the edges do not count
         x0 = px + int(pw / 10); y0 = py + int(ph / 10); w = int(pw * 8 / 10); h = bottom - y0 - int(ph / 10)
-        print x0, y0, w, h }')
+        # where the watermark goes: the lower right quarter of the width, the lowest eighth
+        mw = int(pw / 4); mh = int(ph / 8)
+        print x0, y0, w, h, px + pw - mw, py + ph - mh, mw, mh }')
 }
 
-views_differ() { # shot: how many pixels of the photo differ between the compare views
+# How many pixels of the photo differ between the compare views; the retouch changes most of
+# them by a few levels only, so the tolerance is small.
+views_differ() { # shot
     differing_pixels "$1" "${PHOTO_W}x${PHOTO_H}+$((LEFT_VIEW + PHOTO_X))+${PHOTO_Y}" \
-                     "$1" "${PHOTO_W}x${PHOTO_H}+$((RIGHT_VIEW + PHOTO_X))+${PHOTO_Y}"
+                     "$1" "${PHOTO_W}x${PHOTO_H}+$((RIGHT_VIEW + PHOTO_X))+${PHOTO_Y}" 1%
+}
+
+# The same for the watermark's corner, with a tolerance that the retouch alone stays under.
+watermark_differs() { # shot
+    differing_pixels "$1" "${MARK_W}x${MARK_H}+$((LEFT_VIEW + MARK_X))+${MARK_Y}" \
+                     "$1" "${MARK_W}x${MARK_H}+$((RIGHT_VIEW + MARK_X))+${MARK_Y}" 5%
 }
 
 # Starts the program; sets PID, WID and the layout, and leaves a screenshot of the recomposed
@@ -85,10 +95,10 @@ start_program() { # name lang config-lines
         return 1
     fi
 
-    local X Y WIDTH HEIGHT
-    eval "$(xdotool getwindowgeometry --shell "$WID" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-    layout "$X" "$Y" "$WIDTH" "$HEIGHT"
-    echo "$name: window $WID at $X,$Y size ${WIDTH}x$HEIGHT"
+    local GEO_X GEO_Y GEO_WIDTH GEO_HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$WID" | grep -E '^(X|Y|WIDTH|HEIGHT)=' | sed 's/^/GEO_/')"
+    layout "$GEO_X" "$GEO_Y" "$GEO_WIDTH" "$GEO_HEIGHT"
+    echo "$name: window $WID at $X,$Y size ${W}x$H"
 
     # The sliders' first notifications recompose the result once the message loop runs.
     local shot="$scratch/$name.png" tries=0 differing=0
@@ -142,8 +152,13 @@ if start_program english en_US.UTF-8 ""; then
     differing=$(views_differ "$shot")
     total=$((PHOTO_W * PHOTO_H))
     echo "english: $differing of $total photo pixels differ between the compare views"
-    if ! [ "${differing:-0}" -gt $((total / 20)) ] 2>/dev/null; then
+    if ! [ "${differing:-0}" -gt $((total / 5)) ] 2>/dev/null; then
         fail "english: the right view does not show the retouched photo ($differing pixels differ)"
+    fi
+    marked=$(watermark_differs "$shot")
+    echo "english: $marked pixels of the watermark's corner differ strongly"
+    if ! [ "${marked:-0}" -gt 50 ] 2>/dev/null; then
+        fail "english: no watermark in the right view ($marked pixels differ)"
     fi
     ENGLISH_PANEL="$shot"
     PANEL_CROP="180x420+$CX+$((CY + 130))"
