@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real program on the current X display (a bare Xvfb: no window manager), checks its
 # first screen by pixels, closes it with its own close button and expects exit code 0.
-# Three starts: the English locale, the German locale, and a user key file choosing Japanese.
+# Starts with the English locale, the German locale and a user key file choosing Japanese, and
+# one that closes while a processing run is under way.
 # Usage: bash StartAndClose.sh <path-to-Lumetta> <scratch-folder>; screenshots go to the folder.
 set -u
 
@@ -187,6 +188,20 @@ check_other_language() { # name lang config-lines
 check_other_language german de_DE.UTF-8 ""
 check_other_language japanese en_US.UTF-8 "DisableMUI=1
 FamilyLanguage=ja-jp"
+
+# --- Closing while a processing run is under way ------------------------------------------------
+# Local Enhance starts a run on a worker; the close right after it must neither hang nor crash.
+if start_program closing-during-run en_US.UTF-8 ""; then
+    xdotool mousemove --sync $((CX + 60)) $((CY + 397)) click 1
+    sleep 0.05
+    import -window root "$scratch/closing-during-run-started.png"
+    if [ "$(pixel "$scratch/closing-during-run-started.png" $((RIGHT_VIEW + 10)) $((PHOTO_Y + 10)))" = 282828 ]; then
+        echo "closing-during-run: the run was under way when the close button was clicked"
+    else
+        echo "closing-during-run: the run may have ended before the close (no Processing view seen)"
+    fi
+    close_program closing-during-run
+fi
 
 echo "screenshots: $scratch/english.png $scratch/german.png $scratch/japanese.png"
 if [ $failures -ne 0 ]; then
