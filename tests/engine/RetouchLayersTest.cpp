@@ -269,6 +269,24 @@ TEST_F (RetouchRun, localEnhanceSmoothsOnlyTheSquaresWithTheLaterOneWinning)
         EXPECT_EQ (gSmoothLayer.getPixelAt (x, y), gOriginalImage.getPixelAt (x, y));
 }
 
+TEST_F (RetouchRun, localEnhanceHandlesSquaresCutToASinglePixel)
+{
+    const auto photo = makePortraitLikeMat (30, 20, 71);
+    openPhoto (photo);
+    gLocalEnhanceEnabled = true;
+    gFaceSquares = { { 29, 0, 1, 20 }, { 0, 19, 30, 1 }, { 0, 0, 1, 1 } };
+
+    ASSERT_NO_THROW (retouchImage());
+
+    auto expected = photo.clone();
+    for (const auto& s : gFaceSquares)
+    {
+        const cv::Rect area (s.getX(), s.getY(), s.getWidth(), s.getHeight());
+        smoothByFormula (photo (area).clone()).copyTo (expected (area));
+    }
+    EXPECT_TRUE (imageHolds (gSmoothLayer, expected));
+}
+
 TEST_F (RetouchRun, localEnhanceWithoutFacesOnlyComposes)
 {
     const auto photo = makePortraitLikeMat (40, 30, 41);

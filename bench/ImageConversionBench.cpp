@@ -1,0 +1,101 @@
+// Photo decoding and the two image conversions on large photos, next to the image library's own
+// channel swap of the same picture (cv::cvtColor BGR2RGB) as a yardstick. Median milliseconds.
+#include "engine/EditingState.h"
+#include "engine/ImageConversion.h"
+
+#include <juce_events/juce_events.h>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace
+{
+struct Measurement
+{
+    const char* name;
+    std::function<void()> prepare, work;
+    std::vector<double> times {};
+};
+
+// Runs the measurements round by round, interleaved, so that load from elsewhere on the machine
+// falls on all of them alike; gives each one's median.
+void measureInterleaved (std::vector<Measurement>& measurements, int repetitions)
+{
+    for (int i = 0; i < repetitions; ++i)
+    {
+        for (auto& m : measurements)
+        {
+            m.prepare();
+            const auto start = std::chrono::steady_clock::now();
+            m.work();
+            m.times.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+        }
+    }
+
+    for (auto& m : measurements)
+        std::sort (m.times.begin(), m.times.end());
+}
+
+double median (const Measurement& m) { return m.times[m.times.size() / 2]; }
+}
+
+int main (int argc, char** argv)
+{
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+    const juce::File folder (argc > 1 ? argv[1] : "/work/bench-media");
+    const int repetitions = argc > 2 ? std::max (1, atoi (argv[2])) : 9;
+    const auto nothing = [] {};
+
+    for (const char* name : { "bench_single_12mp.jpg", "bench_single_24mp.jpg" })
+    {
+        const auto path = folder.getChildFile (name).getFullPathName();
+        cv::Mat decoded = decodeImageFile (path);
+
+        if (decoded.empty())
+        {
+            std::printf ("%s: cannot decode %s\n", name, path.toRawUTF8());
+            return 1;
+        }
+
+        juce::Image image;
+        matToImage (decoded, image);
+        gOriginalImage = image;
+        cv::Mat swapped;
+
+        // A run finds gWorkingMat released by the previous one, so it allocates; "reused" is the
+        // Local Enhance case without faces, where the buffer is still there.
+        std::vector<Measurement> measurements {
+            { "decodeImageFile", nothing, [&] { decoded = decodeImageFile (path); } },
+            { "cvtColor BGR2RGB (new)", [&] { swapped.release(); }, [&] { cv::cvtColor (decoded, swapped, cv::COLOR_BGR2RGB); } },
+            { "matToImage", [&] { image = {}; }, [&] { matToImage (decoded, image); } },
+            { "imageToMat (new buffer)", [] { gWorkingMat.release(); }, [] { imageToMat(); } },
+            { "cvtColor BGR2RGB (reused)", nothing, [&] { cv::cvtColor (decoded, swapped, cv::COLOR_BGR2RGB); } },
+            { "imageToMat (reused)", nothing, [] { imageToMat(); } },
+        };
+
+        measureInterleaved (measurements, repetitions);
+        const auto decode = median (measurements[0]), yardstick = median (measurements[1]);
+        const auto toImage = median (measurements[2]), toMat = median (measurements[3]);
+        const auto yardstickReused = median (measurements[4]), toMatReused = median (measurements[5]);
+
+        std::printf ("%s (%d x %d, %.1f MP), median of %d:\n", name, decoded.cols, decoded.rows,
+                     decoded.total() / 1.0e6, repetitions);
+        std::printf ("  decodeImageFile           %8.1f ms\n", decode);
+        std::printf ("  cvtColor BGR2RGB (new)    %8.2f ms   yardstick\n", yardstick);
+        std::printf ("  matToImage                %8.2f ms   %.2fx\n", toImage, toImage / yardstick);
+        std::printf ("  imageToMat (new buffer)   %8.2f ms   %.2fx\n", toMat, toMat / yardstick);
+        std::printf ("  cvtColor BGR2RGB (reused) %8.2f ms   yardstick\n", yardstickReused);
+        std::printf ("  imageToMat (reused)       %8.2f ms   %.2fx\n", toMatReused, toMatReused / yardstickReused);
+
+        gOriginalImage = {};
+        gWorkingMat.release();
+    }
+
+    return 0;
+}
