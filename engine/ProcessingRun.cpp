@@ -84,11 +84,10 @@ void endFailedRun()
 
 void markRunEnded()
 {
-    {
-        const std::lock_guard<std::mutex> guard (runMutex);
-        --runsUnderWay;
-    }
-
+    // Notified under the mutex: once the waiter sees the count reach 0 the worker no longer
+    // touches the condition, which may then be destroyed with the process.
+    const std::lock_guard<std::mutex> guard (runMutex);
+    --runsUnderWay;
     runEndedCondition.notify_all();
 }
 } // namespace
