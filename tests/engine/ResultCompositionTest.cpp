@@ -146,6 +146,19 @@ TEST_F (Composition, resultIsAFreshBlendOfThePhotoAndTheLayers)
     EXPECT_NE (gResultImage.getPixelData(), previous.getPixelData());
 }
 
+TEST_F (Composition, layersThatDoNotMatchThePhotoLeaveThePhotoUnblended)
+{
+    gOriginalImage = makeRandomImage (juce::Image::RGB, 30, 20, 1);
+    gSmoothLayer = makeRandomImage (juce::Image::RGB, 20, 30, 2);
+    gToneLayer = {};
+    gWatermarkEnabled = false;
+
+    renderResult();
+
+    EXPECT_NE (gResultImage.getPixelData(), gOriginalImage.getPixelData());
+    EXPECT_TRUE (samePixels (gResultImage, gOriginalImage));
+}
+
 TEST_F (Composition, watermarkFillsTheLogoFittedIntoItsBoxInBlack)
 {
     useWhitePhoto (1000, 800);
