@@ -1,5 +1,6 @@
 // Face finding on large photos, next to what the detector alone costs on the same image: a
 // fresh detector built and run once. Prints median times of a few interleaved runs.
+#include "bench/BenchSupport.h"
 #include "engine/EditingState.h"
 #include "engine/FaceFinding.h"
 
@@ -16,44 +17,11 @@
 #include <functional>
 #include <vector>
 
-namespace
-{
-double millisecondsOf (const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
-}
-
-double median (std::vector<double> values)
-{
-    std::sort (values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-bool loadPhoto (const juce::File& file)
-{
-    const auto bgr = cv::imread (file.getFullPathName().toStdString(), cv::IMREAD_COLOR);
-    if (bgr.empty())
-        return false;
-
-    juce::Image image (juce::Image::RGB, bgr.cols, bgr.rows, false);
-    {
-        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-        for (int y = 0; y < bgr.rows; ++y)
-            std::memcpy (pixels.getLinePointer (y), bgr.ptr (y), (size_t) bgr.cols * 3);
-    }
-
-    gOriginalImage = image;
-    cv::cvtColor (bgr, gWorkingMat, cv::COLOR_BGR2RGB);
-    return true;
-}
-} // namespace
+using namespace bench;
 
 int main (int argc, char** argv)
 {
-    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    const bench::JuceEnvironment juceEnvironment;
 
     const juce::File folder (argc > 1 ? argv[1] : "/work/bench-media");
     const int runs = argc > 2 ? std::max (1, atoi (argv[2])) : 3;
@@ -64,7 +32,7 @@ int main (int argc, char** argv)
     {
         if (! loadPhoto (folder.getChildFile (name)))
         {
-            std::printf ("%-24s missing (sh /work/shared/media/make_bench.sh %s)\n", name, folder.getFullPathName().toRawUTF8());
+            std::printf ("%-24s missing (sh ../shared/media/make_bench.sh %s)\n", name, folder.getFullPathName().toRawUTF8());
             continue;
         }
 

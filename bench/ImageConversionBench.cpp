@@ -1,5 +1,6 @@
 // Photo decoding and the two image conversions on large photos, next to the image library's own
 // channel swap of the same picture (cv::cvtColor BGR2RGB) as a yardstick. Median milliseconds.
+#include "bench/BenchSupport.h"
 #include "engine/EditingState.h"
 #include "engine/ImageConversion.h"
 
@@ -12,41 +13,12 @@
 #include <functional>
 #include <vector>
 
-namespace
-{
-struct Measurement
-{
-    const char* name;
-    std::function<void()> prepare, work;
-    std::vector<double> times {};
-};
+using namespace bench;
 
-// Runs the measurements round by round, interleaved, so that load from elsewhere on the machine
-// falls on all of them alike; gives each one's median.
-void measureInterleaved (std::vector<Measurement>& measurements, int repetitions)
-{
-    for (int i = 0; i < repetitions; ++i)
-    {
-        for (auto& m : measurements)
-        {
-            m.prepare();
-            const auto start = std::chrono::steady_clock::now();
-            m.work();
-            m.times.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
-        }
-    }
-
-    for (auto& m : measurements)
-        std::sort (m.times.begin(), m.times.end());
-}
-
-double median (const Measurement& m) { return m.times[m.times.size() / 2]; }
-}
 
 int main (int argc, char** argv)
 {
-    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    const bench::JuceEnvironment juceEnvironment;
 
     const juce::File folder (argc > 1 ? argv[1] : "/work/bench-media");
     const int repetitions = argc > 2 ? std::max (1, atoi (argv[2])) : 9;

@@ -3,6 +3,7 @@
 // next to its engine steps called alone. Run under a display (xvfb-run) with the folder that
 // make_bench.sh filled: bench_ProcessingRunBench /tmp/bench-media
 
+#include "bench/BenchSupport.h"
 #include "engine/EditingState.h"
 #include "engine/FaceFinding.h"
 #include "engine/ImageConversion.h"
@@ -106,9 +107,7 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    // Without this JUCE installs no X error handlers, and Xlib's default one ends the process.
-    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    const bench::JuceEnvironment juceEnvironment;
     const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
 
     auto editor = std::make_unique<MainComponent>();

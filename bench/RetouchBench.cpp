@@ -2,6 +2,7 @@
 // next to its costly library calls made alone on the same picture, renderResult next to one
 // all-cores pass that reads three layers and writes a fourth. Also the peak resident memory of
 // one whole run. Median milliseconds of interleaved repetitions.
+#include "bench/BenchSupport.h"
 #include "engine/EditingState.h"
 #include "engine/ImageConversion.h"
 #include "engine/ParallelRows.h"
@@ -21,34 +22,10 @@
 #include <string>
 #include <vector>
 
+using namespace bench;
+
 namespace
 {
-struct Measurement
-{
-    const char* name;
-    std::function<void()> prepare, work;
-    std::vector<double> times {};
-};
-
-void measureInterleaved (std::vector<Measurement>& measurements, int repetitions)
-{
-    for (int i = 0; i < repetitions; ++i)
-    {
-        for (auto& m : measurements)
-        {
-            m.prepare();
-            const auto start = std::chrono::steady_clock::now();
-            m.work();
-            m.times.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
-        }
-    }
-
-    for (auto& m : measurements)
-        std::sort (m.times.begin(), m.times.end());
-}
-
-double median (const Measurement& m) { return m.times[m.times.size() / 2]; }
-
 long statusKilobytes (const char* field)
 {
     std::ifstream status ("/proc/self/status");
@@ -64,18 +41,6 @@ long statusKilobytes (const char* field)
 void resetPeakMemory()
 {
     std::ofstream ("/proc/self/clear_refs") << "5";
-}
-
-bool loadPhoto (const juce::String& path)
-{
-    juce::Image photo;
-    matToImage (decodeImageFile (path), photo);
-
-    gOriginalImage = photo;
-    gSmoothLayer = photo.createCopy();
-    gToneLayer = photo.createCopy();
-    gResultImage = photo.createCopy();
-    return photo.isValid();
 }
 
 // The floor of a composition: each value the plain average of the three layers, into a new image.
@@ -119,8 +84,7 @@ void libraryCallsAlone()
 
 int main (int argc, char** argv)
 {
-    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    const bench::JuceEnvironment juceEnvironment;
 
     const juce::File folder (argc > 1 ? argv[1] : "/work/bench-media");
     const int retouchRepetitions = argc > 2 ? std::max (1, atoi (argv[2])) : 3;
@@ -133,7 +97,7 @@ int main (int argc, char** argv)
     {
         const auto path = folder.getChildFile (name).getFullPathName();
 
-        if (! loadPhoto (path))
+        if (! loadPhoto (folder.getChildFile (name)))
         {
             std::printf ("%s: cannot decode %s\n", name, path.toRawUTF8());
             return 1;
