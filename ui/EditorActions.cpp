@@ -97,10 +97,13 @@ void openImageFile()
                               nullptr))
         return;
 
-    const auto file = chooser.getResult();
+    openChosenImageFile (chooser.getResult());
+}
 
-    if (file.getFullPathName().isNotEmpty() && file.exists())
-        loadImage (file);
+void openChosenImageFile (const juce::File& chosen)
+{
+    if (chosen.getFullPathName().isNotEmpty() && chosen.exists())
+        loadImage (chosen);
 }
 
 void saveResultImage()
@@ -116,8 +119,11 @@ void saveResultImage()
                               nullptr))
         return;
 
-    const auto chosen = chooser.getResult();
+    writeResultImageForChosenFile (chooser.getResult());
+}
 
+void writeResultImageForChosenFile (const juce::File& chosen)
+{
     if (chosen == juce::File())
         return;
 
@@ -128,7 +134,8 @@ void saveResultImage()
 
     const auto writer = writerForExtension (extension);
 
-    if (writer == nullptr)
+    // Without a photo there is nothing to write, and the PNG writer aborts on an empty image.
+    if (writer == nullptr || gResultImage.isNull())
         return;
 
     const auto target = extension.isEmpty() ? juce::File (chosen.getFullPathName() + ".JPG") : chosen;
