@@ -20,3 +20,7 @@ extern const unsigned char feedbackIconPathData[];
 extern const std::size_t feedbackIconPathDataSize;
 extern const unsigned char aboutIconPathData[];
 extern const std::size_t aboutIconPathDataSize;
+
+// The About box's text: UTF-8, not NUL-terminated.
+extern const unsigned char aboutText[];
+extern const std::size_t aboutTextSize;

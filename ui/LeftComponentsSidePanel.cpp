@@ -4,6 +4,7 @@
 #include "engine/ProcessingRun.h"
 #include "localisation/StringLookup.h"
 #include "resources/BuiltInData.h"
+#include "ui/AboutBox.h"
 #include "ui/EditorActions.h"
 
 LeftComponentsSidePanel* gLeftPanel = nullptr;
@@ -66,7 +67,8 @@ LeftComponentsSidePanel::LeftComponentsSidePanel()
 
     openButton.onClick = [] { openImageFile(); };
     saveButton.onClick = [] { saveResultImage(); };
-    // The Feedback and About rows get their actions once the feedback form and the About box exist.
+    // The Feedback row gets its action once the feedback form exists.
+    aboutButton.onClick = [] { showAboutBox(); };
 
     setUpToggle (compareToggle, true);
     compareToggle.onClick = [this] { onCompareToggled (*this); };
