@@ -2,6 +2,7 @@
 
 #include "engine/EditingState.h"
 #include "engine/ProcessingRun.h"
+#include "feedback/FeedbackDialog.h"
 #include "localisation/StringLookup.h"
 #include "resources/BuiltInData.h"
 #include "ui/AboutBox.h"
@@ -67,7 +68,7 @@ LeftComponentsSidePanel::LeftComponentsSidePanel()
 
     openButton.onClick = [] { openImageFile(); };
     saveButton.onClick = [] { saveResultImage(); };
-    // The Feedback row gets its action once the feedback form exists.
+    feedbackButton.onClick = [] { showFeedbackDialog(); };
     aboutButton.onClick = [] { showAboutBox(); };
 
     setUpToggle (compareToggle, true);

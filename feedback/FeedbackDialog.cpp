@@ -1,0 +1,22 @@
+#include "feedback/FeedbackDialog.h"
+
+#include "feedback/FeedbackDialogComponent.h"
+#include "localisation/StringLookup.h"
+
+void showFeedbackDialog()
+{
+    const juce::String message (getLocalisedString (L"IDS_FEEDBACK_SUBTITLE").c_str());
+    const juce::String title (getLocalisedString (L"IDS_FEEDBACK_TITLE").c_str());
+
+    juce::AlertWindow window (title, message, juce::AlertWindow::QuestionIcon, nullptr);
+    window.setSize (800, 600);
+
+    FeedbackDialogComponent form;
+    form.setSize (window.getWidth(), 600);
+
+    window.setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff1e1e1e));
+    window.addCustomComponent (&form);
+
+    window.runModalLoop();
+    // Leaving the scope destroys the form, then the window.
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "feedback/FeedbackDialogComponent.h"
+
+#include <regex>
+#include <string>
+
+// The compiled-in address of the feedback service (scheme and host, no trailing slash).
+juce::String feedbackServiceBaseAddress();
+
+// The Send action: checks the e-mail, the name and the feedback text in that order, showing an
+// alert for the first that fails; when all pass, closes the form with 1 and posts it to
+// `baseAddress` before returning.
+void validateAndSendFeedback (FeedbackDialogComponent::ButtonArea& buttonRow,
+                              const juce::String& baseAddress = feedbackServiceBaseAddress());
+
+// True when the whole UTF-8 text matches the e-mail pattern. Texts longer than the longest
+// valid address, and texts the matcher gives up on, are not valid.
+bool isValidEmail (const std::string& address);
+
+// A new regex of the e-mail pattern (ECMAScript, whole-text match).
+std::regex makeEmailRegex();
+
+// A modal information alert with one OK button; returns once it has been dismissed.
+void showInfoAlert (const juce::String& title, const juce::String& message);
+
+// Sends the form to the feedback service, with a JPEG of the main window when the screenshot
+// toggle is on; returns when the request has completed, failed or timed out.
+void postFeedback (const juce::String& email, const juce::String& name, const juce::String& text);
+
+// The same request, sent to the service at `baseAddress` ("https://host" or "http://host:port").
+void postFeedbackTo (const juce::String& baseAddress, const juce::String& email,
+                     const juce::String& name, const juce::String& text);

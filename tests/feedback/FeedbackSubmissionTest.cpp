@@ -1,0 +1,365 @@
+#include "app/MainWindow.h"
+#include "feedback/FeedbackDialog.h"
+#include "feedback/FeedbackSubmission.h"
+#include "LocalHttpServer.h"
+#include "ModalScript.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+const juce::String feedbackPath = "/api/2/apps/7b1e5c9a04d2f8e6b3a1c0d9e4f7a2b5/feedback";
+
+struct Field
+{
+    juce::String name, fileName, contentType;
+    std::string data;
+};
+
+juce::String attribute (const std::string& headers, const std::string& key)
+{
+    const auto at = headers.find ("; " + key + "=\"");
+
+    if (at == std::string::npos)
+        return {};
+
+    const auto start = at + key.size() + 4;
+    return juce::String (headers.substr (start, headers.find ('"', start) - start));
+}
+
+// The parts of a multipart/form-data body, in order.
+std::vector<Field> multipartFields (const LocalHttpServer::Request& request)
+{
+    const auto contentType = request.header ("content-type");
+    const auto boundary = "--" + contentType.fromFirstOccurrenceOf ("boundary=", false, false).toStdString();
+    const std::string body (static_cast<const char*> (request.body.getData()), request.body.getSize());
+
+    std::vector<Field> fields;
+    EXPECT_EQ (body.rfind (boundary, 0), 0u) << "body starts with the boundary";
+    auto pos = boundary.size();
+
+    while (body.compare (pos, 2, "\r\n") == 0)
+    {
+        const auto headersEnd = body.find ("\r\n\r\n", pos);
+        const auto next = body.find ("\r\n" + boundary, headersEnd);
+
+        if (headersEnd == std::string::npos || next == std::string::npos)
+        {
+            ADD_FAILURE() << "malformed part";
+            break;
+        }
+
+        const auto headers = body.substr (pos + 2, headersEnd - pos - 2);
+        Field field { attribute (headers, "name"), attribute (headers, "filename"), {},
+                      body.substr (headersEnd + 4, next - headersEnd - 4) };
+
+        const auto typeAt = headers.find ("Content-Type: ");
+        if (typeAt != std::string::npos)
+            field.contentType = headers.substr (typeAt + 14, headers.find ("\r\n", typeAt) - typeAt - 14);
+
+        fields.push_back (field);
+        pos = next + 2 + boundary.size();
+    }
+
+    EXPECT_EQ (body.substr (pos), "--\r\n");
+    return fields;
+}
+
+// The fields of an application/x-www-form-urlencoded body, in order.
+std::vector<std::pair<juce::String, juce::String>> urlEncodedFields (const LocalHttpServer::Request& request)
+{
+    std::vector<std::pair<juce::String, juce::String>> fields;
+
+    for (const auto& pair : juce::StringArray::fromTokens (request.body.toString(), "&", {}))
+        fields.emplace_back (pair.upToFirstOccurrenceOf ("=", false, false),
+                             juce::URL::removeEscapeChars (pair.fromFirstOccurrenceOf ("=", false, false)));
+
+    return fields;
+}
+
+void expectFeedbackPost (const LocalHttpServer::Request& request, const LocalHttpServer& server)
+{
+    EXPECT_EQ (request.method, "POST");
+    EXPECT_EQ (request.path, feedbackPath);
+    EXPECT_EQ ("http://" + request.header ("host"), server.baseAddress());
+}
+
+struct ScopedMainWindow
+{
+    ScopedMainWindow()
+    {
+        window = std::make_unique<TavikVellLumettaApplication::MainWindow> ("Feedback test");
+        window->setBounds (0, 0, 1000, 800);
+    }
+
+    std::unique_ptr<TavikVellLumettaApplication::MainWindow> window;
+};
+
+const juce::String sampleText = juce::String::fromUTF8 ("Gr\xc3\xbc\xc3\x9f" "e & 100% = ok?\r\nSecond line + more");
+} // namespace
+
+TEST (FeedbackPost, WithScreenshotIsMultipartWithTheJpegLast)
+{
+    LocalHttpServer server;
+    ASSERT_TRUE (server.isListening());
+    ScopedMainWindow main;
+    gSendScreenshot = true;
+
+    postFeedbackTo (server.baseAddress(), "a.b@c.de", "  ", sampleText);
+
+    const auto requests = server.requests();
+    ASSERT_EQ (requests.size(), 1u);
+    const auto& request = requests[0];
+    expectFeedbackPost (request, server);
+    EXPECT_TRUE (request.header ("content-type").startsWith ("multipart/form-data; boundary="));
+
+    const auto fields = multipartFields (request);
+    ASSERT_EQ (fields.size(), 4u);
+
+    const struct { const char* name; juce::String value; } expected[] = {
+        { "text", sampleText }, { "name", "  " }, { "email", "a.b@c.de" },
+    };
+
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (fields[i].name, expected[i].name);
+        EXPECT_EQ (juce::String::fromUTF8 (fields[i].data.data(), (int) fields[i].data.size()), expected[i].value);
+        EXPECT_TRUE (fields[i].fileName.isEmpty());
+    }
+
+    const auto& file = fields[3];
+    EXPECT_EQ (file.name, "attachment0");
+    EXPECT_EQ (file.fileName, "screenshot-1.jpg");
+    EXPECT_EQ (file.contentType, "image/jpeg");
+    ASSERT_GE (file.data.size(), 2u);
+    EXPECT_EQ ((unsigned char) file.data[0], 0xff);
+    EXPECT_EQ ((unsigned char) file.data[1], 0xd8);
+
+    juce::MemoryInputStream jpeg (file.data.data(), file.data.size(), false);
+    const auto image = juce::JPEGImageFormat().decodeImage (jpeg);
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getWidth(), 1000);
+    EXPECT_EQ (image.getHeight(), 800);
+}
+
+TEST (FeedbackPost, WithoutScreenshotIsFormUrlEncoded)
+{
+    const struct { bool withMainWindow; bool sendScreenshot; } cases[] = {
+        { true, false },  // the toggle is off
+        { false, true },  // nothing to take a picture of
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.withMainWindow ? "toggle off" : "no main window");
+        LocalHttpServer server;
+        ASSERT_TRUE (server.isListening());
+        std::unique_ptr<ScopedMainWindow> main (c.withMainWindow ? new ScopedMainWindow() : nullptr);
+        gSendScreenshot = c.sendScreenshot;
+
+        postFeedbackTo (server.baseAddress(), "a@b.c", "Ann Lee", sampleText);
+
+        const auto requests = server.requests();
+        ASSERT_EQ (requests.size(), 1u);
+        expectFeedbackPost (requests[0], server);
+        EXPECT_EQ (requests[0].header ("content-type"), "application/x-www-form-urlencoded");
+
+        const auto fields = urlEncodedFields (requests[0]);
+        const std::vector<std::pair<juce::String, juce::String>> expected {
+            { "text", sampleText }, { "name", "Ann Lee" }, { "email", "a@b.c" },
+        };
+        EXPECT_EQ (fields, expected);
+    }
+
+    gSendScreenshot = true;
+}
+
+TEST (FeedbackPost, RefusedConnectionReturnsQuietly)
+{
+    int closedPort = 0;
+    {
+        juce::StreamingSocket probe;
+        ASSERT_TRUE (probe.createListener (0, "127.0.0.1"));
+        closedPort = probe.getBoundPort();
+    }
+
+    postFeedbackTo ("http://127.0.0.1:" + juce::String (closedPort), "a@b.c", "n", "t");
+    SUCCEED() << "no exception, no crash";
+}
+
+TEST (FeedbackPost, DefaultServiceAddress)
+{
+    const auto base = feedbackServiceBaseAddress();
+    EXPECT_TRUE (base.startsWith ("https://")) << base;
+    EXPECT_FALSE (base.endsWith ("/")) << base;
+}
+
+namespace
+{
+ModalScript::Step expectAlertAndDismiss (const char* title, const char* message, bool& seen)
+{
+    return [title, message, &seen] (juce::Component& modal)
+    {
+        seen = true;
+        auto* alert = dynamic_cast<juce::AlertWindow*> (&modal);
+        ASSERT_NE (alert, nullptr);
+        EXPECT_EQ (findFeedbackForm (modal), nullptr);
+        EXPECT_EQ (alert->getName(), title);
+        EXPECT_EQ (alert->getDescription(), juce::String (title) + ". " + message);
+        EXPECT_EQ (alert->getAlertType(), juce::MessageBoxIconType::InfoIcon);
+        EXPECT_EQ (alert->findColour (juce::AlertWindow::backgroundColourId), juce::Colour (0xff1e1e1e));
+        EXPECT_EQ (alert->getNumButtons(), 1);
+        EXPECT_TRUE (alert->isOnDesktop());
+        alert->triggerButtonClick ("OK");
+    };
+}
+} // namespace
+
+// Send checks the e-mail, then the name, then the text; a failing check leaves the form open
+// as it was and sends nothing. Blanks and bare line breaks pass and are sent unchanged.
+TEST (FeedbackSend, ChecksInOrderThenPostsAndCloses)
+{
+    LocalHttpServer server;
+    ASSERT_TRUE (server.isListening());
+    ASSERT_EQ (gMainWindow, nullptr);
+    bool alerts[3] = {};
+
+    const auto clickSend = [] (juce::Component& modal) { findFeedbackForm (modal)->buttonArea.sendButton.triggerClick(); };
+
+    ModalScript script ({
+        [&] (juce::Component& modal)
+        {
+            ASSERT_NE (findFeedbackForm (modal), nullptr);
+            gEmailEditor->setText ("not an address");
+            clickSend (modal);
+        },
+        expectAlertAndDismiss ("Invalid Email", "Please check your email address.", alerts[0]),
+        [&] (juce::Component& modal)
+        {
+            EXPECT_EQ (gEmailEditor->getText(), "not an address");
+            gEmailEditor->setText ("ann.lee@mail.example.org");
+            clickSend (modal);
+        },
+        expectAlertAndDismiss ("Empty Name", "Please input your name.", alerts[1]),
+        [&] (juce::Component& modal)
+        {
+            gNameEditor->setText ("   ");
+            clickSend (modal);
+        },
+        expectAlertAndDismiss ("Empty Content", "Please input your feedback.", alerts[2]),
+        [&] (juce::Component& modal)
+        {
+            EXPECT_TRUE (server.requests().empty());
+            EXPECT_EQ (gEmailEditor->getText(), "ann.lee@mail.example.org");
+            EXPECT_EQ (gNameEditor->getText(), "   ");
+            gFeedbackEditor->setText ("\n\n");
+
+            // The Send action itself, aimed at the local server instead of the service.
+            auto* buttons = &findFeedbackForm (modal)->buttonArea;
+            const auto base = server.baseAddress();
+            juce::MessageManager::callAsync ([buttons, base] { validateAndSendFeedback (*buttons, base); });
+        },
+    });
+
+    showFeedbackDialog();
+
+    EXPECT_TRUE (script.allStepsRan());
+    EXPECT_TRUE (alerts[0] && alerts[1] && alerts[2]);
+
+    const auto requests = server.requests();
+    ASSERT_EQ (requests.size(), 1u);
+    expectFeedbackPost (requests[0], server);
+    const std::vector<std::pair<juce::String, juce::String>> expected {
+        { "text", "\n\n" }, { "name", "   " }, { "email", "ann.lee@mail.example.org" },
+    };
+    EXPECT_EQ (urlEncodedFields (requests[0]), expected);
+}
+
+// With every field wrong only the e-mail alert comes, and the form stays open.
+TEST (FeedbackSend, AllFieldsWrongShowsOnlyTheEmailAlert)
+{
+    bool seen = false;
+
+    ModalScript script ({
+        [] (juce::Component& modal) { findFeedbackForm (modal)->buttonArea.sendButton.triggerClick(); },
+        expectAlertAndDismiss ("Invalid Email", "Please check your email address.", seen),
+        [] (juce::Component& modal)
+        {
+            ASSERT_NE (findFeedbackForm (modal), nullptr);
+            findFeedbackForm (modal)->buttonArea.cancelButton.triggerClick();
+        },
+    });
+
+    showFeedbackDialog();
+    EXPECT_TRUE (seen);
+    EXPECT_TRUE (script.allStepsRan());
+}
+
+// A very long e-mail text gets the e-mail alert instead of ending the program.
+TEST (FeedbackSend, HugeEmailTextIsRejected)
+{
+    bool seen = false;
+
+    ModalScript script ({
+        [] (juce::Component& modal)
+        {
+            gEmailEditor->setText (juce::String::repeatedString ("a", 100000) + "@b.c");
+            gNameEditor->setText ("n");
+            gFeedbackEditor->setText ("t");
+            findFeedbackForm (modal)->buttonArea.sendButton.triggerClick();
+        },
+        expectAlertAndDismiss ("Invalid Email", "Please check your email address.", seen),
+        [] (juce::Component& modal) { findFeedbackForm (modal)->buttonArea.cancelButton.triggerClick(); },
+    });
+
+    showFeedbackDialog();
+    EXPECT_TRUE (seen);
+    EXPECT_TRUE (script.allStepsRan());
+}
+
+// A valid Send ends the host with 1 once the request is done; a form opened after one whose
+// toggle was off attaches the screenshot again.
+TEST (FeedbackSend, ValidSendEndsTheHostWithOneAndTheToggleDecidesTheAttachment)
+{
+    LocalHttpServer server;
+    ASSERT_TRUE (server.isListening());
+    ScopedMainWindow main;
+
+    const auto sendFrom = [&] (bool switchToggleOff)
+    {
+        juce::AlertWindow host ("host", {}, juce::AlertWindow::QuestionIcon, nullptr);
+        FeedbackDialogComponent form;
+        form.setSize (800, 600);
+        host.addCustomComponent (&form);
+
+        ModalScript script ({ [&] (juce::Component&)
+                              {
+                                  // Messages run in order: the click lands before the Send.
+                                  if (switchToggleOff)
+                                      form.sendScreenshotToggle.triggerClick();
+
+                                  gEmailEditor->setText ("a@b.c");
+                                  gNameEditor->setText ("n");
+                                  gFeedbackEditor->setText ("t");
+                                  const auto base = server.baseAddress();
+                                  juce::MessageManager::callAsync ([&form, base] { validateAndSendFeedback (form.buttonArea, base); });
+                              } });
+
+        host.setVisible (true);
+        EXPECT_EQ (host.runModalLoop(), 1);
+        EXPECT_TRUE (script.allStepsRan());
+    };
+
+    sendFrom (true);
+    sendFrom (false);
+
+    const auto requests = server.requests();
+    ASSERT_EQ (requests.size(), 2u);
+    EXPECT_EQ (requests[0].header ("content-type"), "application/x-www-form-urlencoded");
+    EXPECT_TRUE (requests[1].header ("content-type").startsWith ("multipart/form-data"));
+    const auto fields = multipartFields (requests[1]);
+    ASSERT_EQ (fields.size(), 4u);
+    EXPECT_EQ (fields[3].name, "attachment0");
+}
