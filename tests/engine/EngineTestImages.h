@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EditingState.h"
+#include "tests/support/TestHelpers.h"
 
 #include <opencv2/core.hpp>
 
@@ -9,6 +10,8 @@
 
 namespace engine_test
 {
+using testing_support::samePixels;
+
 // An image of the given format filled pixel by pixel with random colours (random alpha too for
 // ARGB), through the framework's own pixel writer.
 inline juce::Image makeRandomImage (juce::Image::PixelFormat format, int width, int height, unsigned seed)
@@ -67,23 +70,6 @@ inline juce::Image imageFromRgbMat (const cv::Mat& mat, juce::Image::PixelFormat
         }
 
     return image;
-}
-
-// Whether two images have the same size and the same colour at every pixel.
-inline bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
-        return false;
-
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (da.getPixelColour (x, y) != db.getPixelColour (x, y))
-                return false;
-
-    return true;
 }
 
 // Puts the editing state back to its start-up values.

@@ -22,6 +22,25 @@ bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMilli
     return true;
 }
 
+::testing::AssertionResult samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || ! b.isValid())
+        return ::testing::AssertionFailure() << "a null image";
+
+    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
+        return ::testing::AssertionFailure() << "the images differ in size or format";
+
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (da.getPixelColour (x, y) != db.getPixelColour (x, y))
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") differs";
+
+    return ::testing::AssertionSuccess();
+}
+
 juce::File mediaFile (const juce::String& name)
 {
     return juce::File (LUMETTA_MEDIA_DIR).getChildFile (name);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+#include <juce_graphics/juce_graphics.h>
 #include <juce_events/juce_events.h>
 
 #include <functional>
@@ -11,6 +13,9 @@ void pumpMessages (int milliseconds);
 
 // Runs the message loop until the condition holds or the time is up; returns the condition.
 bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 20000);
+
+// Same size, same pixel format and the same colour at every pixel; a null image matches nothing.
+::testing::AssertionResult samePixels (const juce::Image& a, const juce::Image& b);
 
 // A photo from the shared media folder.
 juce::File mediaFile (const juce::String& name);

@@ -3,6 +3,7 @@
 #include "engine/ProcessingRun.h"
 #include "engine/ResultComposition.h"
 #include "tests/support/TestHelpers.h"
+#include "tests/ui/EditorTestFixture.h"
 #include "ui/EditorActions.h"
 #include "ui/LeftComponentsSidePanel.h"
 #include "ui/MainComponent.h"
@@ -14,6 +15,7 @@
 #include <future>
 #include <optional>
 
+using testing_support::samePixels;
 using testing_support::mediaFile;
 using testing_support::pumpMessages;
 using testing_support::pumpMessagesUntil;
@@ -21,19 +23,6 @@ using testing_support::TemporaryFolder;
 
 namespace
 {
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.isNull() || b.isNull() || a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
-}
-
 // A smooth RGB image, so that its JPEG stays close to it.
 juce::Image makeGradient (int width, int height)
 {
@@ -150,43 +139,9 @@ struct ModalCanceller : juce::Timer
     int cancelled = 0;
 };
 
-// The editor as the main window holds it, with its start-up run and slider notifications done.
-class EditorActionsTest : public testing::Test
+class EditorActionsTest : public EditorTestFixture
 {
 protected:
-    void SetUp() override
-    {
-        gProcessingStepHook = nullptr;
-        MessageThreadLock::allowWaits();
-        editor = std::make_unique<MainComponent>();
-        editor->setBounds (0, 0, 1000, 800);
-        pumpMessages (50);
-        ASSERT_FALSE (isRunUnderWay());
-    }
-
-    void TearDown() override
-    {
-        gIsProcessing = false;
-        ASSERT_TRUE (pumpMessagesUntil ([] { return ! isRunUnderWay(); }, 60000));
-
-        while (auto* modal = juce::Component::getCurrentlyModalComponent())
-        {
-            modal->exitModalState (0);
-            pumpMessages (20);
-        }
-
-        editor.reset();
-
-        gWatermarkPath = {};
-        gWatermarkEnabled = true;
-        gLocalEnhanceEnabled = false;
-        gLocateFacesEnabled = false;
-        gSmoothAmount = 0.9f;
-        gToneAmount = 0.1f;
-        gViewMode = compareViews;
-        gVisibleArea = {};
-    }
-
     // The composition of the current layers and weights, without watermark or outlines.
     static juce::Image plainBlend()
     {
@@ -211,8 +166,6 @@ protected:
     }
 
     LeftComponentsSidePanel& left() { return editor->leftPanel; }
-
-    std::unique_ptr<MainComponent> editor;
 };
 } // namespace
 

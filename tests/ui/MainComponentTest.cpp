@@ -8,26 +8,12 @@
 #include <cstring>
 #include <memory>
 
+using testing_support::samePixels;
+
 namespace
 {
 const juce::Colour contentBackground { 0xff282828 };
 const juce::Colour panelBackground { 0xff1e1e1e };
-
-::testing::AssertionResult samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
-        return ::testing::AssertionFailure() << "images differ in size or format";
-
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-    const auto rowBytes = (size_t) (a.getWidth() * da.pixelStride);
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), rowBytes) != 0)
-            return ::testing::AssertionFailure() << "row " << y << " differs";
-
-    return ::testing::AssertionSuccess();
-}
 
 class MainComponentTest : public testing::Test
 {

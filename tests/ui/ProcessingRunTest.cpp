@@ -3,6 +3,7 @@
 #include "engine/ProcessingRun.h"
 #include "engine/ResultComposition.h"
 #include "tests/support/TestHelpers.h"
+#include "tests/ui/EditorTestFixture.h"
 #include "ui/FaceListComponent.h"
 #include "ui/LeftComponentsSidePanel.h"
 #include "ui/MainComponent.h"
@@ -13,6 +14,7 @@
 
 #include <future>
 
+using testing_support::samePixels;
 using testing_support::mediaFile;
 using testing_support::pumpMessages;
 using testing_support::pumpMessagesUntil;
@@ -49,55 +51,19 @@ void dismissAlerts()
     }
 }
 
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
-        return false;
-
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-    const auto rowBytes = (size_t) (a.getWidth() * da.pixelStride);
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), rowBytes) != 0)
-            return false;
-
-    return true;
-}
-
 bool controlsEnabled()
 {
     return gLeftPanel->isEnabled() && gLocateFacesToggle->isEnabled();
 }
 
-// The editor as the main window holds it, with its start-up run done.
-class ProcessingRunTest : public testing::Test
+class ProcessingRunTest : public EditorTestFixture
 {
 protected:
-    void SetUp() override
-    {
-        gProcessingStepHook = nullptr;
-        MessageThreadLock::allowWaits();
-        editor = std::make_unique<MainComponent>();
-        editor->setBounds (0, 0, 1000, 800);
-        pumpMessages (50); // the start-up slider notifications
-    }
-
-    void TearDown() override
-    {
-        ASSERT_TRUE (pumpMessagesUntil ([] { return ! isRunUnderWay(); }));
-        gProcessingStepHook = nullptr;
-        dismissAlerts();
-        editor.reset();
-    }
-
     void waitForRunToEnd()
     {
         ASSERT_TRUE (pumpMessagesUntil ([] { return ! isRunUnderWay() && controlsEnabled(); }, 60000));
         pumpMessages (20);
     }
-
-    std::unique_ptr<MainComponent> editor;
 };
 } // namespace
 

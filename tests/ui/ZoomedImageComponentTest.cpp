@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+using testing_support::samePixels;
+
 namespace
 {
 // Pixel (x, y) encodes its own coordinates, so a shown area can be read back from its pixels.
@@ -360,19 +362,6 @@ juce::Image expectedProcessingFrame (const juce::String& text, int width, int he
     g.setFont (juce::Font (20.0f));
     g.drawText (text, juce::Rectangle<int> (width, height), juce::Justification::centred, true);
     return image;
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
 }
 
 int countPixels (const juce::Image& image, juce::Colour colour)
