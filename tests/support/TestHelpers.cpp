@@ -41,6 +41,20 @@ bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMilli
     return ::testing::AssertionSuccess();
 }
 
+juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position)
+{
+    const auto now = juce::Time::getCurrentTime();
+
+    return { juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys(),
+             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+             &component, &component, now, position, now, 1, false };
+}
+
+juce::MouseEvent mouseEventAt (juce::Component& component, int x, int y)
+{
+    return mouseEventAt (component, juce::Point<int> (x, y).toFloat());
+}
+
 juce::File mediaFile (const juce::String& name)
 {
     return juce::File (LUMETTA_MEDIA_DIR).getChildFile (name);

@@ -1,8 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <juce_graphics/juce_graphics.h>
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
@@ -16,6 +15,10 @@ bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMilli
 
 // Same size, same pixel format and the same colour at every pixel; a null image matches nothing.
 ::testing::AssertionResult samePixels (const juce::Image& a, const juce::Image& b);
+
+// A mouse event from the main pointer at a position in the component, as if it had gone there.
+juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position);
+juce::MouseEvent mouseEventAt (juce::Component& component, int x, int y);
 
 // A photo from the shared media folder.
 juce::File mediaFile (const juce::String& name);

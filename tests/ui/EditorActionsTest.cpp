@@ -15,10 +15,11 @@
 #include <future>
 #include <optional>
 
-using testing_support::samePixels;
 using testing_support::mediaFile;
+using testing_support::mouseEventAt;
 using testing_support::pumpMessages;
 using testing_support::pumpMessagesUntil;
+using testing_support::samePixels;
 using testing_support::TemporaryFolder;
 
 namespace
@@ -96,16 +97,6 @@ bool mutexIsFree()
         gRenderMutex.unlock();
         return true;
     }).get();
-}
-
-juce::MouseEvent mouseEventAt (juce::Component& component, int x, int y)
-{
-    const auto position = juce::Point<int> (x, y).toFloat();
-    const auto now = juce::Time::getCurrentTime();
-
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys(),
-             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-             &component, &component, now, position, now, 1, false };
 }
 
 void wheel (ZoomedImageComponent& view, float deltaY)

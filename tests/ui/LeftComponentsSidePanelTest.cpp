@@ -151,9 +151,7 @@ TEST_F (LeftPanelTest, ControlsStartInTheStateOfTheSettings)
         EXPECT_TRUE (slider.onValueChange != nullptr);
 
         // The wheel does nothing; a value between whole numbers stays as it is.
-        const auto now = juce::Time::getCurrentTime();
-        const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), { 90.0f, 17.0f }, {},
-                                      1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &slider, &slider, now, { 90.0f, 17.0f }, now, 0, false);
+        const auto event = testing_support::mouseEventAt (slider, { 90.0f, 17.0f });
         juce::MouseWheelDetails wheel { 0.0f, 1.0f, false, false, false };
         slider.mouseWheelMove (event, wheel);
         EXPECT_EQ (slider.getValue(), s.value);

@@ -4,9 +4,13 @@
 
 #include "resources/BuiltInData.h"
 
+#include "tests/support/TestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
+
+using testing_support::mouseEventAt;
 
 namespace
 {
@@ -63,14 +67,6 @@ juce::MemoryBlock pathData (const juce::Path& path)
     juce::MemoryOutputStream stream;
     path.writePathToStream (stream);
     return stream.getMemoryBlock();
-}
-
-juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, {},
-             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-             &component, &component, now, position, now, 1, false };
 }
 
 // A row inside a parent, as on the side panel, so that disabling the parent disables the row.

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+using testing_support::mouseEventAt;
 using testing_support::samePixels;
 
 namespace
@@ -42,16 +43,6 @@ juce::Rectangle<int> shownArea (const ZoomedImageComponent& view)
         return {};
 
     return juce::Rectangle<int> (image.getWidth(), image.getHeight()).withPosition (coordinatesOf (image.getPixelAt (0, 0)));
-}
-
-juce::MouseEvent mouseEventAt (juce::Component& component, int x, int y)
-{
-    const auto position = juce::Point<int> (x, y).toFloat();
-    const auto now = juce::Time::getCurrentTime();
-
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys(),
-             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-             &component, &component, now, position, now, 1, false };
 }
 
 juce::MouseWheelDetails wheelStep (float deltaY)
