@@ -1,10 +1,15 @@
 #include "localisation/FontconfigCollection.h"
 #include "localisation/UnicodeConversion.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 namespace
 {
@@ -44,13 +49,82 @@ std::optional<std::wstring> stringAt (FcPattern* font, const char* object, int i
 
     return utf8ToWide (reinterpret_cast<const char*> (value));
 }
+
+// The family names FreeType gives the faces, as JUCE's scan records them.
+class FreeTypeFamilyNames
+{
+public:
+    FreeTypeFamilyNames()
+    {
+        if (FT_Init_FreeType (&library) != 0)
+            library = nullptr;
+    }
+
+    ~FreeTypeFamilyNames()
+    {
+        if (library != nullptr)
+            FT_Done_FreeType (library);
+    }
+
+    FreeTypeFamilyNames (const FreeTypeFamilyNames&) = delete;
+    FreeTypeFamilyNames& operator= (const FreeTypeFamilyNames&) = delete;
+
+    // Nothing when FreeType cannot open the face or it has no family name.
+    std::optional<std::wstring> of (FcPattern* font)
+    {
+        FcChar8* file = nullptr;
+        int index = 0;
+
+        if (library == nullptr || FcPatternGetString (font, FC_FILE, 0, &file) != FcResultMatch)
+            return std::nullopt;
+
+        if (FcPatternGetInteger (font, FC_INDEX, 0, &index) != FcResultMatch)
+            index = 0;
+
+        // The upper bits number the named instances of a variable font; JUCE opens only the
+        // faces themselves, and the instances share their face's family name.
+        std::pair<std::string, int> face { reinterpret_cast<const char*> (file), index & 0xffff };
+
+        if (const auto known = names.find (face); known != names.end())
+            return known->second;
+
+        return names[face] = read (face.first, face.second);
+    }
+
+private:
+    std::optional<std::wstring> read (const std::string& file, int index) const
+    {
+        FT_Face face = nullptr;
+
+        if (FT_New_Face (library, file.c_str(), index, &face) != 0)
+            return std::nullopt;
+
+        std::optional<std::wstring> result;
+
+        // JUCE turns the bytes into a juce::String one byte per character, so the name it
+        // compares against is exactly this.
+        if (face->family_name != nullptr && face->family_name[0] != 0)
+        {
+            result.emplace();
+
+            for (auto* c = face->family_name; *c != 0; ++c)
+                result->push_back (static_cast<wchar_t> (static_cast<unsigned char> (*c)));
+        }
+
+        FT_Done_Face (face);
+        return result;
+    }
+
+    FT_Library library = nullptr;
+    std::map<std::pair<std::string, int>, std::optional<std::wstring>> names;
+};
 } // namespace
 
 std::vector<FontFamily> listFontconfigFamilies (FcConfig* config)
 {
     const std::unique_ptr<FcPattern, decltype (&FcPatternDestroy)> pattern (FcPatternCreate(), FcPatternDestroy);
     const std::unique_ptr<FcObjectSet, decltype (&FcObjectSetDestroy)> objects (
-        FcObjectSetBuild (FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_SCALABLE, nullptr), FcObjectSetDestroy);
+        FcObjectSetBuild (FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_INDEX, FC_SCALABLE, nullptr), FcObjectSetDestroy);
 
     if (pattern == nullptr || objects == nullptr)
         return {};
@@ -61,50 +135,41 @@ std::vector<FontFamily> listFontconfigFamilies (FcConfig* config)
     if (fonts == nullptr)
         return {};
 
-    struct Candidate
-    {
-        FontFamily family;
-        bool drawable = false;
-    };
-
-    std::vector<Candidate> candidates;
+    FreeTypeFamilyNames freeTypeNames;
+    std::vector<FontFamily> result;
     std::unordered_map<std::wstring, size_t> indexByName;
 
     for (int i = 0; i < fonts->nfont; ++i)
     {
         auto* font = fonts->fonts[i];
-        const auto firstName = stringAt (font, FC_FAMILY, 0);
 
-        // A face without a (readable) family name is no family anyone can ask for.
-        if (! firstName)
+        if (! isDrawable (font))
             continue;
 
-        auto [position, added] = indexByName.emplace (*firstName, candidates.size());
+        // A face without a (readable) family name is no family anyone can ask for.
+        const auto name = freeTypeNames.of (font);
+
+        if (! name)
+            continue;
+
+        auto [position, added] = indexByName.emplace (*name, result.size());
 
         if (added)
-            candidates.push_back ({ { *firstName, {} }, false });
+            result.push_back ({ *name, {} });
 
-        auto& candidate = candidates[position->second];
-        candidate.drawable = candidate.drawable || isDrawable (font);
+        auto& languages = result[position->second].languages;
 
-        // Family name k goes with family language k.
-        FcChar8* name = nullptr;
+        // Family name k goes with family language k; only the languages count here.
+        FcChar8* familyName = nullptr;
 
-        for (int k = 0; FcPatternGetString (font, FC_FAMILY, k, &name) == FcResultMatch; ++k)
+        for (int k = 0; FcPatternGetString (font, FC_FAMILY, k, &familyName) == FcResultMatch; ++k)
         {
             const auto language = stringAt (font, FC_FAMILYLANG, k);
-            auto& languages = candidate.family.languages;
 
             if (language && std::find (languages.begin(), languages.end(), *language) == languages.end())
                 languages.push_back (*language);
         }
     }
-
-    std::vector<FontFamily> result;
-
-    for (auto& candidate : candidates)
-        if (candidate.drawable)
-            result.push_back (std::move (candidate.family));
 
     return result;
 }

@@ -1,11 +1,15 @@
 #include "localisation/FontconfigCollection.h"
 #include "localisation/LocalisedStringTables.h"
+#include "localisation/StringLookup.h"
 #include "localisation/UiFontChoice.h"
 #include "tests/localisation/ScopedEnvironment.h"
 #include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iostream>
+#include <memory>
 #include <set>
 
 namespace
@@ -204,6 +208,95 @@ TEST (UiFontChoice, packagedFontsThroughFontconfig)
     EXPECT_EQ (chooseUiFontForLanguage (L"th-TH", listFontFamiliesForLocale (L"th-TH", collection)), L"Garuda");
     EXPECT_EQ (chooseUiFontForLanguage (L"zh-CN", listFontFamiliesForLocale (L"zh-CN", collection)), L"AR PL SungtiL GB");
     EXPECT_EQ (chooseUiFontForLanguage (L"de-DE", listFontFamiliesForLocale (L"de-DE", collection)), L"");
+}
+
+// Under a Chinese, Japanese or Korean locale fontconfig lists a family's local name first
+// ("VL ゴシック" before "VL Gothic"), and JUCE draws nothing for that name. fontconfig reads the
+// locale once per process, so each locale is tried in a process of its own.
+TEST (UiFontChoice, underCjkLocalesFamiliesAreNamedAsJuceDrawsThem)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    struct Case
+    {
+        const char* lang;
+        const wchar_t* tag;
+        const char* fontFile;    // a file of a family with a name in the language
+        const wchar_t* localName; // its name in the language, which fontconfig must list first
+        std::set<std::wstring> expected;
+    };
+
+    const Case cases[] = {
+        { "ja_JP.UTF-8", L"ja-JP", "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf", L"VL ゴシック",
+          { L"VL Gothic", L"VL PGothic" } },
+        { "zh_CN.UTF-8", L"zh-CN", "/usr/share/fonts/truetype/arphic-gbsn00lp/gbsn00lp.ttf", L"文鼎ＰＬ简报宋",
+          { L"AR PL SungtiL GB" } },
+        { "zh_TW.UTF-8", L"zh-TW", "/usr/share/fonts/truetype/arphic-bsmi00lp/bsmi00lp.ttf", L"文鼎ＰＬ細上海宋",
+          { L"AR PL Mingti2L Big5" } },
+        { "ko_KR.UTF-8", L"ko-KR", "/usr/share/fonts/truetype/alee/Bandal.ttf", L"반달",
+          { L"Bandal", L"Bangwool", L"Eunjin", L"Eunjin Nakseo", L"Guseul" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.lang);
+
+        // Runs in a fresh process; says what went wrong on stderr and exits non-zero.
+        const auto check = [&c]
+        {
+            unsetenv ("FC_LANG");
+            unsetenv ("LC_ALL");
+            unsetenv ("LC_CTYPE");
+            setenv ("LANG", c.lang, 1);
+
+            std::string problems;
+            TestFontConfiguration fonts (packagedFolders());
+
+            // The situation users meet: fontconfig's first name is the local one.
+            const std::unique_ptr<FcPattern, decltype (&FcPatternDestroy)> pattern (FcPatternCreate(), FcPatternDestroy);
+            FcPatternAddString (pattern.get(), FC_FILE, reinterpret_cast<const FcChar8*> (c.fontFile));
+            const std::unique_ptr<FcObjectSet, decltype (&FcObjectSetDestroy)> objects (FcObjectSetBuild (FC_FAMILY, nullptr),
+                                                                                        FcObjectSetDestroy);
+            const std::unique_ptr<FcFontSet, decltype (&FcFontSetDestroy)> found (
+                FcFontList (fonts.config, pattern.get(), objects.get()), FcFontSetDestroy);
+            FcChar8* first = nullptr;
+
+            if (found == nullptr || found->nfont != 1
+                || FcPatternGetString (found->fonts[0], FC_FAMILY, 0, &first) != FcResultMatch
+                || juce::String (juce::CharPointer_UTF8 (reinterpret_cast<const char*> (first))) != juce::String (c.localName))
+                problems += "fontconfig does not list the local name first; ";
+
+            const auto collection = listFontconfigFamilies (fonts.config);
+            const auto juceFamilies = juce::Font::findAllTypefaceNames();
+
+            for (const auto& family : collection)
+                if (! juceFamilies.contains (juce::String (family.name.c_str()), false))
+                    problems += "listed family unknown to JUCE: " + juce::String (family.name.c_str()).toStdString() + "; ";
+
+            const auto families = listFontFamiliesForLocale (c.tag, collection);
+
+            if (asSet (families) != c.expected)
+                problems += "wrong families for the language; ";
+
+            // What start-up makes the UI typeface must draw the language's captions.
+            const auto chosen = chooseUiFontForLanguage (c.tag, families);
+            const juce::Font font (juce::String (chosen.c_str()), 14.0f, juce::Font::plain);
+            const juce::String caption (getLocalisedString (L"IDS_OPEN", c.tag).c_str());
+            juce::GlyphArrangement glyphs;
+            glyphs.addLineOfText (font, caption, 0.0f, 0.0f);
+            juce::Path outline;
+            glyphs.createPath (outline);
+
+            if (c.expected.count (chosen) != 1 || outline.getBounds().getWidth() < 14.0f)
+                problems += "chosen font \"" + juce::String (chosen.c_str()).toStdString() + "\" does not draw \""
+                          + caption.toStdString() + "\"; ";
+
+            std::cerr << problems << std::flush;
+            std::_Exit (problems.empty() ? 0 : 1);
+        };
+
+        EXPECT_EXIT (check(), testing::ExitedWithCode (0), "");
+    }
 }
 
 TEST (UiFontChoice, familiesJuceCannotDrawAreLeftOut)
