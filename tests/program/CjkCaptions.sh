@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Starts the real program on the current X display under each Chinese, Japanese and Korean
+# locale, and with a user key file choosing each of those languages, and checks that the
+# captions are drawn: the caption column of the left panel, the title and the Locate Faces toggle
+# must hold about as many text pixels as in the English start. (Under these locales fontconfig
+# names a family in the local language first, a name JUCE cannot draw by: the panel then held
+# only icons, checkboxes and sliders.)
+# Usage: bash CjkCaptions.sh <path-to-Lumetta> <scratch-folder>; screenshots go to the folder.
+set -u
+
+binary=${1:?path to the program}
+scratch=${2:?scratch folder}
+mkdir -p "$scratch"
+rm -f "$scratch"/*.png "$scratch"/*.out
+
+if [ -z "${DISPLAY:-}" ]; then
+    echo "no X display: run under xvfb-run" >&2
+    exit 1
+fi
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# Pixels of a crop that stand out from the panel background 1e1e1e: text, icons, outlines.
+text_pixels() { # shot geometry
+    convert "$1" -crop "$2" +repage -fuzz 12% -fill black -opaque '#1e1e1e' -fill white +opaque black \
+        -colorspace Gray -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+
+# Starts the program with the given locale and key-file lines, waits for its window and leaves
+# a screenshot in $scratch/<name>.png and the crops' counts in PANEL, TITLE and TOGGLE.
+run_program() { # name lang config-lines
+    local name=$1 lang=$2 lines=$3
+    local config
+    config=$(mktemp -d)
+    if [ -n "$lines" ]; then
+        mkdir -p "$config/Tavik"
+        printf '%s\n' "$lines" > "$config/Tavik/Shared.conf"
+    fi
+
+    env -u LC_ALL -u LC_MESSAGES -u LC_CTYPE -u FC_LANG XDG_CONFIG_HOME="$config" LANG="$lang" "$binary" \
+        > "$scratch/$name.out" 2>&1 &
+    local pid=$!
+
+    local wid
+    wid=$(timeout 120 xdotool search --sync --onlyvisible --name "Tavik Lumetta" 2>/dev/null | head -n 1)
+    if [ -z "$wid" ]; then
+        fail "$name: no window within 120 s"
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+        rm -rf "$config"
+        return 1
+    fi
+
+    local X Y WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$wid" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    # The window's 1-pixel border and 26-pixel title bar; the left panel is 200 wide, the right
+    # one 180. The caption column starts right of the row icons and toggle boxes and ends above
+    # the first slider.
+    local cx=$((X + 1)) cy=$((Y + 27)) cw=$((WIDTH - 2))
+    local panel="146x380+$((cx + 53))+$((cy + 135))"
+    local title="$((cw - 2 * 140))x22+$((cx + 140))+$((Y + 3))"
+    local toggle="120x30+$((cx + cw - 180 + 60))+$((cy + 35))"
+
+    # The first screen is painted once the message loop runs; give it time to settle.
+    local shot="$scratch/$name.png"
+    sleep 3
+    import -window root "$shot"
+    PANEL=$(text_pixels "$shot" "$panel")
+    TITLE=$(text_pixels "$shot" "$title")
+    TOGGLE=$(text_pixels "$shot" "$toggle")
+    echo "$name (LANG=$lang${lines:+, key file: ${lines//$'\n'/ }}): $PANEL caption pixels in the left panel, $TITLE in the title, $TOGGLE in the Locate Faces toggle"
+
+    # The close button at the right end of the title bar.
+    xdotool mousemove --sync $((cx + cw - 26 * 12 / 10 / 2)) $((Y + 14)) click 1
+    local waited=0
+    while kill -0 "$pid" 2>/dev/null && [ $waited -lt 300 ]; do sleep 0.1; waited=$((waited + 1)); done
+    if kill -0 "$pid" 2>/dev/null; then
+        fail "$name: still running 30 s after the close button was clicked"
+        kill "$pid"
+    fi
+    wait "$pid"
+    local status=$?
+    if [ $status -ne 0 ]; then fail "$name: exit code $status"; cat "$scratch/$name.out" >&2; fi
+    rm -rf "$config"
+    return 0
+}
+
+# At least `percent` per cent of the English figure.
+at_least() { # what got english percent
+    if ! [ "$2" -ge $(($3 * $4 / 100)) ] 2>/dev/null; then
+        fail "$1: $2 text pixels, English has $3 (at least $4% expected)"
+    fi
+}
+
+if ! run_program english en_US.UTF-8 ""; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+ENGLISH_PANEL=$PANEL ENGLISH_TITLE=$TITLE ENGLISH_TOGGLE=$TOGGLE
+if [ "$ENGLISH_PANEL" -lt 1000 ] || [ "$ENGLISH_TITLE" -lt 300 ] || [ "$ENGLISH_TOGGLE" -lt 100 ]; then
+    fail "english: too few text pixels to compare with; has the layout changed?"
+fi
+
+check_language() { # name lang config-lines
+    local name=$1
+    if run_program "$@"; then
+        at_least "$name: left panel captions" "$PANEL" "$ENGLISH_PANEL" 35
+        at_least "$name: title" "$TITLE" "$ENGLISH_TITLE" 35
+        at_least "$name: Locate Faces toggle" "$TOGGLE" "$ENGLISH_TOGGLE" 35
+    fi
+}
+
+for locale in ja_JP zh_CN zh_TW ko_KR; do
+    check_language "locale-$locale" "$locale.UTF-8" ""
+done
+
+for tag in ja-jp zh-cn zh-tw ko-kr; do
+    check_language "key-file-$tag" en_US.UTF-8 "DisableMUI=1
+FamilyLanguage=$tag"
+done
+
+echo "screenshots: $scratch"
+if [ $failures -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "all checks passed"
