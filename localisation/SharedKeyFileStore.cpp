@@ -1,10 +1,12 @@
 #include "localisation/SharedKeyFileStore.h"
 #include "localisation/UnicodeConversion.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,8 +33,19 @@ bool equalsIgnoringAsciiCase (const std::string& a, const std::string& b)
     return true;
 }
 
-// Reads a whole regular file; the descriptor is closed in every case.
-SettingsStatus readWholeFile (int fd, std::string& content)
+// No real key file comes near this; reading a huge file (even a sparse one) whole would hold up
+// the start for seconds and take gigabytes.
+constexpr std::size_t maxKeyFileBytes = 64 * 1024;
+
+bool isLineEnd (char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+// Reads the first maxKeyFileBytes of a regular file; the descriptor is closed in every case.
+// When the file goes on, the line cut at the limit is dropped with the rest, so that a cut
+// value is never taken for a whole one.
+SettingsStatus readKeyFileHead (int fd, std::string& content)
 {
     struct stat info {};
 
@@ -42,11 +55,13 @@ SettingsStatus readWholeFile (int fd, std::string& content)
         return SettingsStatus::failed;
     }
 
-    char buffer[4096];
+    // One byte more than kept, to tell whether the file goes on.
+    content.assign (maxKeyFileBytes + 1, '\0');
+    std::size_t filled = 0;
 
-    for (;;)
+    while (filled < content.size())
     {
-        const auto got = ::read (fd, buffer, sizeof (buffer));
+        const auto got = ::read (fd, content.data() + filled, content.size() - filled);
 
         if (got == 0)
             break;
@@ -60,34 +75,60 @@ SettingsStatus readWholeFile (int fd, std::string& content)
             return SettingsStatus::failed;
         }
 
-        content.append (buffer, size_t (got));
+        filled += std::size_t (got);
     }
 
     ::close (fd);
+
+    if (filled <= maxKeyFileBytes)
+    {
+        content.resize (filled);
+    }
+    else if (! isLineEnd (content[maxKeyFileBytes]))
+    {
+        const auto lastLineEnd = content.find_last_of ("\r\n", maxKeyFileBytes - 1);
+        content.resize (lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1);
+    }
+    else
+    {
+        content.resize (maxKeyFileBytes);
+    }
+
     return SettingsStatus::ok;
 }
 
-std::vector<std::pair<std::string, std::string>> parseLines (const std::string& content)
+std::string_view trimBlanks (std::string_view text)
+{
+    const auto isBlank = [] (char c) { return c == ' ' || c == '\t'; };
+
+    while (! text.empty() && isBlank (text.front()))
+        text.remove_prefix (1);
+
+    while (! text.empty() && isBlank (text.back()))
+        text.remove_suffix (1);
+
+    return text;
+}
+
+// Lines end at LF, CR LF or a lone CR. Blanks around the name and the value are no part of
+// them, as hand-written key files put them there ("DisableMUI = 1"); so is the byte-order
+// mark some editors write at the start of a UTF-8 file.
+std::vector<std::pair<std::string, std::string>> parseLines (std::string_view content)
 {
     std::vector<std::pair<std::string, std::string>> values;
-    size_t start = 0;
+    constexpr std::string_view byteOrderMark = "\xef\xbb\xbf";
 
-    while (start < content.size())
+    if (content.substr (0, byteOrderMark.size()) == byteOrderMark)
+        content.remove_prefix (byteOrderMark.size());
+
+    while (! content.empty())
     {
-        auto end = content.find ('\n', start);
+        const auto end = std::min (content.find_first_of ("\r\n"), content.size());
+        const auto line = content.substr (0, end);
+        content.remove_prefix (std::min (end + 1, content.size()));
 
-        if (end == std::string::npos)
-            end = content.size();
-
-        auto line = content.substr (start, end - start);
-
-        if (! line.empty() && line.back() == '\r')
-            line.pop_back();
-
-        if (const auto equals = line.find ('='); equals != std::string::npos)
-            values.emplace_back (line.substr (0, equals), line.substr (equals + 1));
-
-        start = end + 1;
+        if (const auto equals = line.find ('='); equals != std::string_view::npos)
+            values.emplace_back (trimBlanks (line.substr (0, equals)), trimBlanks (line.substr (equals + 1)));
     }
 
     return values;
@@ -193,7 +234,7 @@ SettingsStatus SharedKeyFileStore::loadKeyFile (const std::string& file, int ext
 
     std::string content;
 
-    if (const auto status = readWholeFile (fd, content); status != SettingsStatus::ok)
+    if (const auto status = readKeyFileHead (fd, content); status != SettingsStatus::ok)
         return status;
 
     key = nextKey++;

@@ -8,8 +8,10 @@
 #include <vector>
 
 // Settings keys kept as text files, one per hive: a key path "Software\A\B" is the file
-// "<hive folder>/A/B.conf", holding one "Name=value" per line. Value names compare without
-// regard to ASCII letter case, as registry value names do; the first line with a name wins.
+// "<hive folder>/A/B.conf", holding one "Name=value" per line (lines end at LF, CR LF or CR).
+// Blanks and tabs around the name and the value are ignored, as is a UTF-8 byte-order mark at
+// the start. Value names compare without regard to ASCII letter case, as registry value names
+// do; the first line with a name wins. Only the first 64 KiB of a file are read.
 class SharedKeyFileStore
 {
 public:

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace
 {
 struct KeyFileFixture
@@ -155,7 +157,9 @@ TEST (SharedKeyFileStore, familyLanguageIsMeasuredInUtf16BytesWithTerminator)
 
     const std::vector<Case> cases = {
         { "plain tag", "ja-jp", L"ja-jp" },
-        { "used as stored", " De-DE ", L" De-DE " },
+        { "letter case kept", "De-DE", L"De-DE" },
+        { "blanks around dropped, blanks inside kept", " \tDe DE\t ", L"De DE" },
+        { "blanks around do not count", "  " + std::string (129, 'a') + "  ", std::wstring (129, L'a') },
         { "129 characters take 260 bytes", std::string (129, 'a'), std::wstring (129, L'a') },
         { "130 characters take 262 bytes", std::string (130, 'a'), L"" },
         { "131 characters", std::string (131, 'a'), L"" },
@@ -185,8 +189,8 @@ TEST (SharedKeyFileStore, disableMuiIsASigned32BitDecimalNumber)
         { "2147483647", 2147483647 }, { "-2147483648", -2147483647 - 1 },
         { "2147483648", absentDisableMui }, { "-2147483649", absentDisableMui },
         { "99999999999999999999", absentDisableMui }, { "", absentDisableMui }, { "-", absentDisableMui },
-        { "yes", absentDisableMui }, { "0x1", absentDisableMui }, { " 1", absentDisableMui },
-        { "1 ", absentDisableMui }, { "1.0", absentDisableMui },
+        { "yes", absentDisableMui }, { "0x1", absentDisableMui }, { " 1", 1 }, { "1 ", 1 },
+        { "\t-1\t", -1 }, { "1 0", absentDisableMui }, { "- 1", absentDisableMui }, { "1.0", absentDisableMui },
     };
 
     for (const auto& [stored, expected] : cases)
@@ -202,25 +206,115 @@ TEST (SharedKeyFileStore, disableMuiIsASigned32BitDecimalNumber)
     }
 }
 
-TEST (SharedKeyFileStore, linesAndNames)
+TEST (SharedKeyFileStore, keyFilesAsUsersWriteThem)
 {
-    KeyFileFixture fixture;
-    KeyFileFixture::write (fixture.userFile(),
-                           "# settings\r\n"
-                           "Other=1\r\n"
-                           "familylanguage=ko-kr\r\n"
-                           "FamilyLanguage=ja-jp\r\n"
-                           "DisableMUI = 1\r\n"
-                           "DISABLEMUI=2");
-    SystemUiLanguagePlatform platform (fixture.locations());
-    const auto key = openOrCreateRegistryKey (platform, SettingsHive::currentUser, sharedSettingsKeyPath);
-    ASSERT_TRUE (key.has_value());
+    struct Case
+    {
+        const char* name;
+        std::string content;
+        std::wstring familyLanguage;
+        std::int32_t disableMui;
+    };
 
-    // Names ignore ASCII case as registry names do, the first line wins, CR LF is one line end,
-    // and "DisableMUI " with a blank is another name.
-    EXPECT_EQ (readRegistryString (platform, *key, L"FamilyLanguage"), L"ko-kr");
-    EXPECT_EQ (readRegistryDword (platform, *key, L"DisableMUI"), 2);
-    platform.closeKey (*key);
+    const std::string bom = "\xef\xbb\xbf";
+
+    const std::vector<Case> cases = {
+        { "plain", "DisableMUI=1\nFamilyLanguage=ja-jp\n", L"ja-jp", 1 },
+        { "blanks around the equals sign", "DisableMUI = 1\nFamilyLanguage = ja-jp\n", L"ja-jp", 1 },
+        { "blanks and tabs around the line", "  DisableMUI\t=\t1  \n\tFamilyLanguage =ja-jp \t\n", L"ja-jp", 1 },
+        { "byte-order mark before the first name", bom + "DisableMUI=1\nFamilyLanguage=ja-jp\n", L"ja-jp", 1 },
+        { "byte-order mark, blanks and CR LF", bom + " DisableMUI = 1 \r\nFamilyLanguage = ja-jp\r\n", L"ja-jp", 1 },
+        { "a byte-order mark after the start is part of the name", "FamilyLanguage=ja-jp\n" + bom + "DisableMUI=1\n", L"ja-jp", absentDisableMui },
+        { "CR LF line ends", "DisableMUI=1\r\nFamilyLanguage=ja-jp\r\n", L"ja-jp", 1 },
+        { "CR-only line ends", "DisableMUI=1\rFamilyLanguage=ja-jp\r", L"ja-jp", 1 },
+        { "mixed line ends, no end after the last line", "DisableMUI=1\r\rFamilyLanguage=ja-jp", L"ja-jp", 1 },
+        { "names ignore ASCII case, the first line wins",
+          "# settings\nOther=1\nfamilylanguage=ko-kr\nFamilyLanguage=ja-jp\nDisableMUI = 1\nDISABLEMUI=2", L"ko-kr", 1 },
+        { "lines without an equals sign are skipped", "[Shared]\nDisableMUI\n1\nDisableMUI=3\n", L"", 3 },
+        { "a blank inside the name makes another name", "Disable MUI=1\nFamily Language=ja-jp\n", L"", absentDisableMui },
+        { "nothing but blanks after the equals sign", "FamilyLanguage =  \nDisableMUI = \t\n", L"", absentDisableMui },
+        { "an empty first value still wins", "FamilyLanguage=\nFamilyLanguage=ja-jp\n", L"", absentDisableMui },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        KeyFileFixture fixture;
+        KeyFileFixture::write (fixture.userFile(), c.content);
+        SystemUiLanguagePlatform platform (fixture.locations());
+        const auto key = openOrCreateRegistryKey (platform, SettingsHive::currentUser, sharedSettingsKeyPath);
+        ASSERT_TRUE (key.has_value());
+        EXPECT_EQ (readRegistryString (platform, *key, L"FamilyLanguage"), c.familyLanguage);
+        EXPECT_EQ (readRegistryDword (platform, *key, L"DisableMUI"), c.disableMui);
+        platform.closeKey (*key);
+    }
+}
+
+TEST (SharedKeyFileStore, onlyTheFirst64KiBAreRead)
+{
+    constexpr std::int64_t limit = 64 * 1024;
+
+    // Comment lines of at most 64 bytes, `size` bytes in all, the last one ended.
+    const auto filler = [] (std::int64_t size)
+    {
+        std::string text;
+
+        while (std::int64_t (text.size()) < size)
+        {
+            const auto length = std::min<std::int64_t> (64, size - std::int64_t (text.size()));
+            text += std::string (size_t (length - 1), '#') + "\n";
+        }
+
+        return text;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::string content;
+        std::int64_t sparseSize; // 0: the file is the content only
+        std::wstring familyLanguage;
+        std::int32_t disableMui;
+    };
+
+    const std::string values = "DisableMUI=1\nFamilyLanguage=ja-jp\n";
+    const std::string lastLine = "DisableMUI=1";
+    const std::string cutLine = "FamilyLanguage=zh-tw\n";
+
+    const std::vector<Case> cases = {
+        { "values, then a hole to 4 GiB", values, std::int64_t (4) << 30, L"ja-jp", 1 },
+        { "values, then 64 KiB of comments", values + filler (limit), 0, L"ja-jp", 1 },
+        { "exactly 64 KiB, the last line without an end", filler (limit - std::int64_t (lastLine.size())) + lastLine, 0, L"", 1 },
+        { "the last line ends at exactly 64 KiB and more follows",
+          filler (limit - std::int64_t (lastLine.size()) - 1) + lastLine + "\nFamilyLanguage=ja-jp\n", 0, L"", 1 },
+        { "the line end just past 64 KiB completes the last line",
+          filler (limit - std::int64_t (lastLine.size())) + lastLine + "\nFamilyLanguage=ja-jp\n", 0, L"", 1 },
+        { "a line after the first 64 KiB is ignored", filler (limit) + values, 0, L"", absentDisableMui },
+        { "a line cut at 64 KiB is ignored, not read cut",
+          filler (limit - std::int64_t (cutLine.size()) + 2) + cutLine + lastLine, 0, L"", absentDisableMui },
+        { "a single line longer than 64 KiB", "FamilyLanguage=" + std::string (size_t (limit), 'a') + "\nDisableMUI=1\n", 0, L"", absentDisableMui },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        KeyFileFixture fixture;
+        KeyFileFixture::write (fixture.userFile(), c.content);
+
+        if (c.sparseSize > 0)
+        {
+            std::error_code error;
+            std::filesystem::resize_file (fixture.userFile().getFullPathName().toStdString(), std::uintmax_t (c.sparseSize), error);
+            ASSERT_FALSE (error) << error.message();
+        }
+
+        SystemUiLanguagePlatform platform (fixture.locations());
+        const auto key = openOrCreateRegistryKey (platform, SettingsHive::currentUser, sharedSettingsKeyPath);
+        ASSERT_TRUE (key.has_value());
+        EXPECT_EQ (readRegistryString (platform, *key, L"FamilyLanguage"), c.familyLanguage);
+        EXPECT_EQ (readRegistryDword (platform, *key, L"DisableMUI"), c.disableMui);
+        platform.closeKey (*key);
+    }
 }
 
 TEST (SharedKeyFileStore, detectionOverKeyFilesAndEnvironment)
