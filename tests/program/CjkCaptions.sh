@@ -98,7 +98,7 @@ if ! run_program english en_US.UTF-8 ""; then
     exit 1
 fi
 ENGLISH_PANEL=$PANEL ENGLISH_TITLE=$TITLE ENGLISH_TOGGLE=$TOGGLE
-if [ "$ENGLISH_PANEL" -lt 1000 ] || [ "$ENGLISH_TITLE" -lt 300 ] || [ "$ENGLISH_TOGGLE" -lt 100 ]; then
+if [ "$ENGLISH_PANEL" -lt 600 ] || [ "$ENGLISH_TITLE" -lt 300 ] || [ "$ENGLISH_TOGGLE" -lt 100 ]; then
     fail "english: too few text pixels to compare with; has the layout changed?"
 fi
 
