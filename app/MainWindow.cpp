@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "feedback/FeedbackDialog.h"
 #include "ui/MainComponent.h"
 
 TavikVellLumettaApplication::MainWindow* gMainWindow = nullptr;
@@ -26,7 +27,11 @@ TavikVellLumettaApplication::MainWindow::MainWindow (const juce::String& name)
     const auto userArea = getParentMonitorArea();
     setBounds (initialBounds (userArea.getWidth(), userArea.getHeight()));
 
-    setContentOwned (new MainComponent(), false);
+    auto editor = std::make_unique<MainComponent>();
+    // The editor knows nothing of feedback: the Feedback row opens the form from here, which
+    // tells it the window that its screenshot shows.
+    editor->leftPanel.feedbackButton.onClick = [this] { showFeedbackDialog (this); };
+    setContentOwned (editor.release(), false);
     setVisible (true);
 }
 

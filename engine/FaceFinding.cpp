@@ -1,7 +1,7 @@
 #include "engine/FaceFinding.h"
 
+#include "engine/EditorCallbacks.h"
 #include "engine/MessageThreadLock.h"
-#include "ui/RightComponentsSidePanel.h"
 
 #include <dlib/image_processing/frontal_face_detector.h>
 #include <dlib/opencv/cv_image.h>
@@ -70,9 +70,6 @@ void findFaces()
     gFaceThumbnails.swap (thumbnails);
     gFaceSquares.swap (squares);
 
-    if (lock.lockWasGained() && gFaceList != nullptr)
-    {
-        gFaceList->listBox.updateContent();
-        gFaceList->repaint();
-    }
+    if (lock.lockWasGained())
+        tellEditor (gEditorCallbacks.refreshFaceList);
 }

@@ -1,15 +1,14 @@
 #include "engine/ProcessingRun.h"
 
 #include "engine/EditingState.h"
+#include "engine/EditorCallbacks.h"
 #include "engine/FaceFinding.h"
 #include "engine/ImageConversion.h"
 #include "engine/MessageThreadLock.h"
 #include "engine/RetouchLayers.h"
 #include "localisation/StringLookup.h"
-#include "ui/FaceListComponent.h"
-#include "ui/LeftComponentsSidePanel.h"
-#include "ui/RightComponentsSidePanel.h"
-#include "ui/ZoomedImageComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -44,11 +43,8 @@ void reachStep (ProcessingStep step)
 
 void setControlsEnabled (bool enabled)
 {
-    if (gLeftPanel != nullptr)
-        gLeftPanel->setEnabled (enabled);
-
-    if (gLocateFacesToggle != nullptr)
-        gLocateFacesToggle->setEnabled (enabled);
+    tellEditor (gEditorCallbacks.setLeftPanelEnabled, enabled);
+    tellEditor (gEditorCallbacks.setLocateFacesToggleEnabled, enabled);
 }
 
 // A run that could not complete ends as a run should: the photo is shown unretouched, nothing
@@ -60,9 +56,7 @@ void endFailedRun()
     gToneLayer = gOriginalImage;
     gResultImage = gOriginalImage;
 
-    for (auto* view : { gSingleView, gCompareRightView })
-        if (view != nullptr)
-            view->stopWaitingAnimation();
+    tellEditor (gEditorCallbacks.stopWaitingAnimations);
 
     gIsProcessing = false;
 
@@ -71,10 +65,7 @@ void endFailedRun()
 
         if (lock.lockWasGained())
         {
-            for (auto* view : { gSingleView, gCompareRightView })
-                if (view != nullptr)
-                    view->setImage (gResultImage);
-
+            tellEditor (gEditorCallbacks.showResult, gResultImage);
             setControlsEnabled (true);
         }
     }
@@ -175,26 +166,23 @@ void loadImage (juce::File file)
 
     gOriginalImage = image;
 
-    gLeftPanel->smoothSlider.setValue (9.0, juce::sendNotificationAsync);
-    gLeftPanel->toneSlider.setValue (1.0, juce::sendNotificationAsync);
+    tellEditor (gEditorCallbacks.resetSliders);
     gSmoothAmount = 0.9f;
     gToneAmount = 0.1f;
 
     gFaceThumbnails.clear();
-    gFaceList->repaint();
+    tellEditor (gEditorCallbacks.repaintFaceList);
 
     gToneLayer = gOriginalImage.createCopy();
     gResultImage = gOriginalImage.createCopy();
     gSmoothLayer = gOriginalImage.createCopy();
 
-    gCompareLeftView->setImage (gOriginalImage);
-    gCompareLeftView->resetZoom();
+    tellEditor (gEditorCallbacks.showNewPhoto, gOriginalImage);
 
-    gLocateFacesToggle->setToggleState (false, juce::dontSendNotification);
+    tellEditor (gEditorCallbacks.switchLocateFacesOff);
     gLocateFacesEnabled = false;
 
-    gSingleView->startWaitingAnimation();
-    gCompareRightView->startWaitingAnimation();
+    tellEditor (gEditorCallbacks.startWaitingAnimations);
 
     startProcessingThread();
 }

@@ -1,8 +1,8 @@
 #include "engine/ResultComposition.h"
 
+#include "engine/EditorCallbacks.h"
 #include "engine/MessageThreadLock.h"
 #include "engine/ParallelRows.h"
-#include "ui/ZoomedImageComponent.h"
 
 #include <cstdint>
 #include <cstring>
@@ -127,16 +127,12 @@ void renderResult()
 
 void finishProcessing()
 {
-    for (auto* view : { gSingleView, gCompareRightView })
-        if (view != nullptr)
-            view->stopWaitingAnimation();
+    tellEditor (gEditorCallbacks.stopWaitingAnimations);
 
     renderResult();
 
     const MessageThreadLock lock;
 
     if (lock.lockWasGained())
-        for (auto* view : { gSingleView, gCompareRightView })
-            if (view != nullptr)
-                view->setImage (gResultImage);
+        tellEditor (gEditorCallbacks.showResult, gResultImage);
 }

@@ -8,7 +8,8 @@
 void renderResult();
 
 // Ends a processing run: stops the result views' animation, composes the result and hands it to
-// the result views under the message-thread lock. Views not yet published are skipped.
+// the result views under the message-thread lock, through the editor's callbacks (none are
+// installed yet for the start-up run).
 void finishProcessing();
 
 // A new image of photo's type, format and size whose colour channels are

@@ -3,7 +3,7 @@
 #include "feedback/FeedbackDialogComponent.h"
 #include "localisation/StringLookup.h"
 
-void showFeedbackDialog()
+void showFeedbackDialog (juce::Component* mainWindow)
 {
     const juce::String message (getLocalisedString (L"IDS_FEEDBACK_SUBTITLE").c_str());
     const juce::String title (getLocalisedString (L"IDS_FEEDBACK_TITLE").c_str());
@@ -11,7 +11,7 @@ void showFeedbackDialog()
     juce::AlertWindow window (title, message, juce::AlertWindow::QuestionIcon, nullptr);
     window.setSize (800, 600);
 
-    FeedbackDialogComponent form;
+    FeedbackDialogComponent form (mainWindow);
     form.setSize (window.getWidth(), 600);
 
     window.setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff1e1e1e));

@@ -65,8 +65,9 @@ constexpr int buttonHeight = 30;
 } // namespace
 
 //==============================================================================
-FeedbackDialogComponent::FeedbackDialogComponent()
-    : sendScreenshotToggle (formatted (L" %s", L"IDS_SENDSCREENSHOT"))
+FeedbackDialogComponent::FeedbackDialogComponent (juce::Component* mainWindowToShow)
+    : sendScreenshotToggle (formatted (L" %s", L"IDS_SENDSCREENSHOT")),
+      mainWindow (mainWindowToShow)
 {
     screenshotPreview.setImagePlacement (juce::RectanglePlacement::centred);
 
@@ -78,7 +79,7 @@ FeedbackDialogComponent::FeedbackDialogComponent()
     setShare (rowLayout, 5, -0.1);
 
     // The image is shared with the preview, which repaints when it changes.
-    if (auto snapshot = snapshotMainWindow(); snapshot.isValid())
+    if (auto snapshot = snapshotMainWindow (mainWindow); snapshot.isValid())
         screenshotPreview.setImage (snapshot);
 
     sendScreenshotToggle.setToggleState (true, juce::dontSendNotification);

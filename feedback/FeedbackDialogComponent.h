@@ -7,7 +7,8 @@
 class FeedbackDialogComponent : public juce::Component
 {
 public:
-    FeedbackDialogComponent();
+    // The preview and Send's screenshot show mainWindow; null means no screenshot.
+    explicit FeedbackDialogComponent (juce::Component* mainWindow);
     ~FeedbackDialogComponent() override;
 
     void resized() override;
@@ -92,6 +93,9 @@ public:
     juce::ToggleButton sendScreenshotToggle;
     juce::ImageComponent screenshotPreview;
     ButtonArea buttonArea;
+
+    // What the screenshot shows; forgotten if the window goes while the form is open.
+    juce::Component::SafePointer<juce::Component> mainWindow;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FeedbackDialogComponent)

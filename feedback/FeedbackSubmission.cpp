@@ -48,12 +48,16 @@ void validateAndSendFeedback (FeedbackDialogComponent::ButtonArea& buttonRow, co
         return;
     }
 
+    auto* form = dynamic_cast<FeedbackDialogComponent*> (buttonRow.getParentComponent());
+    auto* mainWindow = form != nullptr ? form->mainWindow.getComponent() : nullptr;
+
     // The form's loop sees this only once we return, so it stays up during the request.
-    if (auto* form = buttonRow.getParentComponent())
+    if (form != nullptr)
         if (auto* window = form->getParentComponent())
             window->exitModalState (1);
 
-    postFeedbackTo (baseAddress, gEmailEditor->getText(), gNameEditor->getText(), gFeedbackEditor->getText());
+    postFeedbackTo (baseAddress, gEmailEditor->getText(), gNameEditor->getText(), gFeedbackEditor->getText(),
+                    mainWindow);
 }
 
 bool isValidEmail (const std::string& address)
@@ -84,13 +88,14 @@ void showInfoAlert (const juce::String& title, const juce::String& message)
     window.runModalLoop();
 }
 
-void postFeedback (const juce::String& email, const juce::String& name, const juce::String& text)
+void postFeedback (const juce::String& email, const juce::String& name, const juce::String& text,
+                   juce::Component* mainWindow)
 {
-    postFeedbackTo (feedbackServiceBaseAddress(), email, name, text);
+    postFeedbackTo (feedbackServiceBaseAddress(), email, name, text, mainWindow);
 }
 
 void postFeedbackTo (const juce::String& baseAddress, const juce::String& email,
-                     const juce::String& name, const juce::String& text)
+                     const juce::String& name, const juce::String& text, juce::Component* mainWindow)
 {
     auto url = juce::URL (baseAddress + feedbackPath)
                    .withParameter ("text", text)
@@ -99,7 +104,7 @@ void postFeedbackTo (const juce::String& baseAddress, const juce::String& email,
 
     if (gSendScreenshot)
     {
-        if (auto snapshot = snapshotMainWindow(); snapshot.isValid())
+        if (auto snapshot = snapshotMainWindow (mainWindow); snapshot.isValid())
         {
             // The writer's result is not checked: whatever it wrote is sent.
             juce::MemoryOutputStream jpeg;

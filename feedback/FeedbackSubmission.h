@@ -24,10 +24,11 @@ std::regex makeEmailRegex();
 // A modal information alert with one OK button; returns once it has been dismissed.
 void showInfoAlert (const juce::String& title, const juce::String& message);
 
-// Sends the form to the feedback service, with a JPEG of the main window when the screenshot
-// toggle is on; returns when the request has completed, failed or timed out.
-void postFeedback (const juce::String& email, const juce::String& name, const juce::String& text);
+// Sends the form to the feedback service, with a JPEG of mainWindow when the screenshot toggle
+// is on and there is one; returns when the request has completed, failed or timed out.
+void postFeedback (const juce::String& email, const juce::String& name, const juce::String& text,
+                   juce::Component* mainWindow);
 
 // The same request, sent to the service at `baseAddress` ("https://host" or "http://host:port").
 void postFeedbackTo (const juce::String& baseAddress, const juce::String& email,
-                     const juce::String& name, const juce::String& text);
+                     const juce::String& name, const juce::String& text, juce::Component* mainWindow);

@@ -1,11 +1,9 @@
 #include "feedback/MainWindowSnapshot.h"
 
-#include "app/MainWindow.h"
-
-juce::Image snapshotMainWindow()
+juce::Image snapshotMainWindow (juce::Component* mainWindow)
 {
-    if (gMainWindow == nullptr)
+    if (mainWindow == nullptr)
         return {};
 
-    return gMainWindow->createComponentSnapshot (gMainWindow->getLocalBounds(), true, 1.0f);
+    return mainWindow->createComponentSnapshot (mainWindow->getLocalBounds(), true, 1.0f);
 }

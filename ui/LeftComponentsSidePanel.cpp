@@ -1,8 +1,8 @@
 #include "ui/LeftComponentsSidePanel.h"
 
 #include "engine/EditingState.h"
+#include "engine/EditorCallbacks.h"
 #include "engine/ProcessingRun.h"
-#include "feedback/FeedbackDialog.h"
 #include "localisation/StringLookup.h"
 #include "resources/BuiltInData.h"
 #include "ui/AboutBox.h"
@@ -65,10 +65,17 @@ LeftComponentsSidePanel::LeftComponentsSidePanel()
       aboutButton (caption (L"IDS_ABOUT"), aboutIconPathData, aboutIconPathDataSize)
 {
     gLeftPanel = this;
+    gEditorCallbacks.setLeftPanelEnabled = [this] (bool enabled) { setEnabled (enabled); };
+    gEditorCallbacks.resetSliders = [this]
+    {
+        smoothSlider.setValue (9.0, juce::sendNotificationAsync);
+        toneSlider.setValue (1.0, juce::sendNotificationAsync);
+    };
 
+    // The Feedback row's action is installed by the application, which knows the main window
+    // that the feedback form shows.
     openButton.onClick = [] { openImageFile(); };
     saveButton.onClick = [] { saveResultImage(); };
-    feedbackButton.onClick = [] { showFeedbackDialog(); };
     aboutButton.onClick = [] { showAboutBox(); };
 
     setUpToggle (compareToggle, true);
@@ -105,7 +112,11 @@ LeftComponentsSidePanel::LeftComponentsSidePanel()
 LeftComponentsSidePanel::~LeftComponentsSidePanel()
 {
     if (gLeftPanel == this)
+    {
         gLeftPanel = nullptr;
+        gEditorCallbacks.setLeftPanelEnabled = nullptr;
+        gEditorCallbacks.resetSliders = nullptr;
+    }
 }
 
 void LeftComponentsSidePanel::paint (juce::Graphics& g)

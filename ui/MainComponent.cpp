@@ -1,6 +1,7 @@
 #include "ui/MainComponent.h"
 
 #include "engine/EditingState.h"
+#include "engine/EditorCallbacks.h"
 
 // By now the left panel has loaded the sample photo and run the first processing run, which
 // touched no view: none was published yet.
@@ -11,6 +12,28 @@ MainComponent::MainComponent()
     gSingleView = &singleView;
     gCompareLeftView = &compareLeftView;
     gCompareRightView = &compareRightView;
+
+    gEditorCallbacks.showNewPhoto = [this] (const juce::Image& photo)
+    {
+        compareLeftView.setImage (photo);
+        compareLeftView.resetZoom();
+    };
+    gEditorCallbacks.startWaitingAnimations = [this]
+    {
+        singleView.startWaitingAnimation();
+        compareRightView.startWaitingAnimation();
+    };
+    // Called by the worker without the message-manager lock: the views' stop allows that.
+    gEditorCallbacks.stopWaitingAnimations = [this]
+    {
+        singleView.stopWaitingAnimation();
+        compareRightView.stopWaitingAnimation();
+    };
+    gEditorCallbacks.showResult = [this] (const juce::Image& result)
+    {
+        singleView.setImage (result);
+        compareRightView.setImage (result);
+    };
 
     compareLeftView.setImage (gOriginalImage);
 
@@ -33,7 +56,13 @@ MainComponent::MainComponent()
 MainComponent::~MainComponent()
 {
     if (gSingleView == &singleView)
+    {
         gSingleView = nullptr;
+        gEditorCallbacks.showNewPhoto = nullptr;
+        gEditorCallbacks.startWaitingAnimations = nullptr;
+        gEditorCallbacks.stopWaitingAnimations = nullptr;
+        gEditorCallbacks.showResult = nullptr;
+    }
 
     if (gCompareLeftView == &compareLeftView)
         gCompareLeftView = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/RightComponentsSidePanel.h"
 
+#include "engine/EditorCallbacks.h"
 #include "localisation/StringLookup.h"
 #include "ui/EditorActions.h"
 
@@ -18,11 +19,22 @@ RightComponentsSidePanel::RightComponentsSidePanel()
     : locateFacesToggle (juce::String (getLocalisedString (L"IDS_LOCATE_FACES").c_str()))
 {
     gFaceList = &faceList;
+    gEditorCallbacks.repaintFaceList = [this] { faceList.repaint(); };
+    gEditorCallbacks.refreshFaceList = [this]
+    {
+        faceList.listBox.updateContent();
+        faceList.repaint();
+    };
 
     addAndMakeVisible (faceList);
     addAndMakeVisible (locateFacesToggle);
 
     gLocateFacesToggle = &locateFacesToggle;
+    gEditorCallbacks.setLocateFacesToggleEnabled = [this] (bool enabled) { locateFacesToggle.setEnabled (enabled); };
+    gEditorCallbacks.switchLocateFacesOff = [this]
+    {
+        locateFacesToggle.setToggleState (false, juce::dontSendNotification);
+    };
 
     const auto controlColour = juce::Colours::wheat.withBrightness (0.7f);
     locateFacesToggle.setColour (juce::ToggleButton::textColourId, controlColour);
@@ -35,9 +47,18 @@ RightComponentsSidePanel::~RightComponentsSidePanel()
 {
     // A run still under way must not reach the destroyed children.
     if (gFaceList == &faceList)
+    {
         gFaceList = nullptr;
+        gEditorCallbacks.repaintFaceList = nullptr;
+        gEditorCallbacks.refreshFaceList = nullptr;
+    }
+
     if (gLocateFacesToggle == &locateFacesToggle)
+    {
         gLocateFacesToggle = nullptr;
+        gEditorCallbacks.setLocateFacesToggleEnabled = nullptr;
+        gEditorCallbacks.switchLocateFacesOff = nullptr;
+    }
 }
 
 void RightComponentsSidePanel::paint (juce::Graphics& g)

@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 #include "app/TavikDocumentWindowButton.h"
+#include "feedback/FeedbackDialogComponent.h"
 #include "ui/MainComponent.h"
 
 #include <gtest/gtest.h>
@@ -117,4 +118,38 @@ TEST_F (MainWindowTest, CloseButtonDetachesTheLookAndFeel)
     ASSERT_NE (window->getCloseButton(), nullptr);
     EXPECT_EQ (dynamic_cast<App::TavikDocumentWindowButton*> (window->getCloseButton()), nullptr);
     EXPECT_EQ (gMainWindow, window.get());
+}
+
+// The editor knows nothing of feedback: the window wires the Feedback row to the form, and the
+// form shows this window.
+TEST_F (MainWindowTest, FeedbackRowOpensTheFormWithThisWindowsSnapshot)
+{
+    auto* editor = dynamic_cast<MainComponent*> (window->getContentComponent());
+    ASSERT_NE (editor, nullptr);
+    ASSERT_TRUE (editor->leftPanel.feedbackButton.onClick != nullptr);
+
+    juce::Rectangle<int> previewBounds;
+    juce::Component* formsWindow = nullptr;
+    bool formOpened = false;
+
+    juce::MessageManager::callAsync ([&]
+    {
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()))
+        {
+            if (auto* form = dynamic_cast<FeedbackDialogComponent*> (alert->getCustomComponent (0)))
+            {
+                formOpened = true;
+                previewBounds = form->screenshotPreview.getImage().getBounds();
+                formsWindow = form->mainWindow.getComponent();
+            }
+
+            alert->exitModalState (0);
+        }
+    });
+
+    editor->leftPanel.feedbackButton.onClick();
+
+    EXPECT_TRUE (formOpened);
+    EXPECT_EQ (formsWindow, window.get());
+    EXPECT_EQ (previewBounds, window->getLocalBounds());
 }

@@ -1,9 +1,8 @@
 #include "engine/FaceFinding.h"
 
+#include "engine/EditorCallbacks.h"
 #include "engine/MessageThreadLock.h"
 #include "tests/support/TestHelpers.h"
-#include "ui/FaceListComponent.h"
-#include "ui/RightComponentsSidePanel.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -70,10 +69,26 @@ void loadPhoto (const juce::String& name)
     loadPhoto (bgr);
 }
 
-// The face list's row count, as the list box last took it.
-int rowsOfFaceList (FaceListComponent& list)
+// Stands in for the editor's face list: like a list box told to update, it takes its row count
+// from gFaceThumbnails when refreshed, and notes whether the message thread was held still then.
+struct FaceListStandIn
 {
-    return list.listBox.getViewport()->getViewedComponent()->getHeight() / list.listBox.getRowHeight();
+    int rows = 0;
+    int refreshes = 0;
+    bool refreshedWithMessageThreadHeld = true;
+
+    void refresh()
+    {
+        rows = (int) gFaceThumbnails.size();
+        ++refreshes;
+        refreshedWithMessageThreadHeld = refreshedWithMessageThreadHeld
+                                         && juce::MessageManager::getInstance()->currentThreadHasLockedMessageManager();
+    }
+};
+
+int rowsOfFaceList (const FaceListStandIn& list)
+{
+    return list.rows;
 }
 
 // Saves and restores the editing state that face finding touches.
@@ -82,18 +97,18 @@ class FaceFindingTest : public testing::Test
 protected:
     void SetUp() override
     {
-        saved = { gOriginalImage, gWorkingMat, gFaceSquares, gFaceThumbnails, gFaceList };
-        faceList.setSize (180, 600);
-        gFaceList = &faceList;
+        saved = { gOriginalImage, gWorkingMat, gFaceSquares, gFaceThumbnails, gEditorCallbacks.refreshFaceList };
+        gEditorCallbacks.refreshFaceList = [this] { faceList.refresh(); };
     }
 
     void TearDown() override
     {
+        EXPECT_TRUE (faceList.refreshedWithMessageThreadHeld);
         gOriginalImage = saved.original;
         gWorkingMat = saved.working;
         gFaceSquares = saved.squares;
         gFaceThumbnails = saved.thumbnails;
-        gFaceList = saved.list;
+        gEditorCallbacks.refreshFaceList = saved.refresh;
     }
 
     void fillWithOldFaces()
@@ -108,10 +123,10 @@ protected:
         cv::Mat working;
         std::vector<FaceSquare> squares;
         std::vector<juce::Image> thumbnails;
-        FaceListComponent* list = nullptr;
+        std::function<void()> refresh;
     } saved;
 
-    FaceListComponent faceList;
+    FaceListStandIn faceList;
 };
 
 TEST_F (FaceFindingTest, PhotosGiveTheirFacesAsSquaresAndThumbnails)
@@ -135,7 +150,7 @@ TEST_F (FaceFindingTest, PhotosGiveTheirFacesAsSquaresAndThumbnails)
         SCOPED_TRACE (c.file);
         loadPhoto (c.file);
         fillWithOldFaces();
-        faceList.listBox.updateContent();
+        faceList.refresh();
 
         EXPECT_EQ (detectFaces (gWorkingMat), c.faces);
 
@@ -211,7 +226,7 @@ TEST_F (FaceFindingTest, AnEmptyWorkingMatrixLeavesEverythingAsItWas)
 
 TEST_F (FaceFindingTest, WithoutAFaceListTheListsAreStillReplaced)
 {
-    gFaceList = nullptr;
+    gEditorCallbacks.refreshFaceList = nullptr;
     loadPhoto ("sample_portrait.jpg");
     fillWithOldFaces();
 
@@ -226,7 +241,7 @@ TEST_F (FaceFindingTest, AWorkerRefreshesTheFaceListWhileTheMessageThreadWaits)
 {
     loadPhoto ("sample_portrait.jpg");
     fillWithOldFaces();
-    faceList.listBox.updateContent();
+    faceList.refresh();
     ASSERT_EQ (rowsOfFaceList (faceList), 2);
 
     std::atomic<bool> done { false };
@@ -247,7 +262,7 @@ TEST_F (FaceFindingTest, WhenQuittingTheListsAreReplacedButNoComponentIsTouched)
 {
     loadPhoto ("sample_portrait.jpg");
     fillWithOldFaces();
-    faceList.listBox.updateContent();
+    faceList.refresh();
 
     MessageThreadLock::abandonAllWaits();
     std::thread worker ([] { findFaces(); });

@@ -38,7 +38,7 @@ TEST (FeedbackForm, RowsEditorsAndButtonsAt800x600)
 {
     ASSERT_EQ (gMainWindow, nullptr);
 
-    FeedbackDialogComponent form;
+    FeedbackDialogComponent form (gMainWindow);
     form.setSize (800, 600);
 
     const struct { juce::Component& row; Rect bounds; } rows[] = {
@@ -85,7 +85,7 @@ TEST (FeedbackForm, RowsEditorsAndButtonsAt800x600)
 
 TEST (FeedbackForm, LabelsEditorsAndButtonsAreSetUp)
 {
-    FeedbackDialogComponent form;
+    FeedbackDialogComponent form (gMainWindow);
 
     EXPECT_EQ (gEmailEditor, &form.emailArea.inputEditor);
     EXPECT_EQ (gNameEditor, &form.nameArea.inputEditor);
@@ -153,7 +153,7 @@ TEST (FeedbackForm, WithoutMainWindowThePreviewIsEmpty)
 {
     ASSERT_EQ (gMainWindow, nullptr);
 
-    FeedbackDialogComponent form;
+    FeedbackDialogComponent form (gMainWindow);
     form.setSize (800, 600);
 
     EXPECT_FALSE (form.screenshotPreview.getImage().isValid());
@@ -165,7 +165,7 @@ TEST (FeedbackForm, PreviewShowsTheMainWindowFittedAndCentred)
 {
     ScopedMainWindow main;
 
-    FeedbackDialogComponent form;
+    FeedbackDialogComponent form (gMainWindow);
     form.setSize (800, 600);
 
     const auto shown = form.screenshotPreview.getImage();
@@ -187,7 +187,7 @@ TEST (FeedbackForm, ToggleHidesAndShowsTheSamePreview)
 {
     ScopedMainWindow main;
 
-    FeedbackDialogComponent form;
+    FeedbackDialogComponent form (gMainWindow);
     form.setSize (800, 600);
     const auto snapshot = form.screenshotPreview.getImage();
 
@@ -207,14 +207,14 @@ TEST (FeedbackForm, ToggleHidesAndShowsTheSamePreview)
 TEST (FeedbackForm, EachOpeningStartsAfresh)
 {
     {
-        FeedbackDialogComponent first;
+        FeedbackDialogComponent first (gMainWindow);
         gEmailEditor->setText ("a@b.c");
         gFeedbackEditor->setText ("text");
         first.sendScreenshotToggle.triggerClick();
         ASSERT_TRUE (pumpMessagesUntil ([&] { return ! gSendScreenshot; }, 5000));
     }
 
-    FeedbackDialogComponent second;
+    FeedbackDialogComponent second (gMainWindow);
     EXPECT_TRUE (second.sendScreenshotToggle.getToggleState());
     EXPECT_TRUE (second.screenshotPreview.isVisible());
     EXPECT_TRUE (gSendScreenshot);
@@ -253,7 +253,7 @@ TEST (FeedbackDialog, OpensInAQuestionAlertAndCancelClosesIt)
         },
     });
 
-    showFeedbackDialog();
+    showFeedbackDialog (gMainWindow);
 
     EXPECT_TRUE (sawForm);
     EXPECT_TRUE (script.allStepsRan());
@@ -264,7 +264,7 @@ TEST (FeedbackDialog, OpensInAQuestionAlertAndCancelClosesIt)
 TEST (FeedbackDialog, CancelEndsTheHostWithZero)
 {
     juce::AlertWindow host ("host", {}, juce::AlertWindow::QuestionIcon, nullptr);
-    FeedbackDialogComponent form;
+    FeedbackDialogComponent form (gMainWindow);
     form.setSize (800, 600);
     host.addCustomComponent (&form);
 

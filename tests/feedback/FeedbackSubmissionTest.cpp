@@ -107,7 +107,7 @@ TEST (FeedbackPost, WithScreenshotIsMultipartWithTheJpegLast)
     ScopedMainWindow main;
     gSendScreenshot = true;
 
-    postFeedbackTo (server.baseAddress(), "a.b@c.de", "  ", sampleText);
+    postFeedbackTo (server.baseAddress(), "a.b@c.de", "  ", sampleText, gMainWindow);
 
     const auto requests = server.requests();
     ASSERT_EQ (requests.size(), 1u);
@@ -159,7 +159,7 @@ TEST (FeedbackPost, WithoutScreenshotIsFormUrlEncoded)
         std::unique_ptr<ScopedMainWindow> main (c.withMainWindow ? new ScopedMainWindow() : nullptr);
         gSendScreenshot = c.sendScreenshot;
 
-        postFeedbackTo (server.baseAddress(), "a@b.c", "Ann Lee", sampleText);
+        postFeedbackTo (server.baseAddress(), "a@b.c", "Ann Lee", sampleText, gMainWindow);
 
         const auto requests = server.requests();
         ASSERT_EQ (requests.size(), 1u);
@@ -185,7 +185,7 @@ TEST (FeedbackPost, RefusedConnectionReturnsQuietly)
         closedPort = probe.getBoundPort();
     }
 
-    postFeedbackTo ("http://127.0.0.1:" + juce::String (closedPort), "a@b.c", "n", "t");
+    postFeedbackTo ("http://127.0.0.1:" + juce::String (closedPort), "a@b.c", "n", "t", gMainWindow);
     SUCCEED() << "no exception, no crash";
 }
 
@@ -263,7 +263,7 @@ TEST (FeedbackSend, ChecksInOrderThenPostsAndCloses)
         },
     });
 
-    showFeedbackDialog();
+    showFeedbackDialog (gMainWindow);
 
     EXPECT_TRUE (script.allStepsRan());
     EXPECT_TRUE (alerts[0] && alerts[1] && alerts[2]);
@@ -292,7 +292,7 @@ TEST (FeedbackSend, AllFieldsWrongShowsOnlyTheEmailAlert)
         },
     });
 
-    showFeedbackDialog();
+    showFeedbackDialog (gMainWindow);
     EXPECT_TRUE (seen);
     EXPECT_TRUE (script.allStepsRan());
 }
@@ -314,7 +314,7 @@ TEST (FeedbackSend, HugeEmailTextIsRejected)
         [] (juce::Component& modal) { findFeedbackForm (modal)->buttonArea.cancelButton.triggerClick(); },
     });
 
-    showFeedbackDialog();
+    showFeedbackDialog (gMainWindow);
     EXPECT_TRUE (seen);
     EXPECT_TRUE (script.allStepsRan());
 }
@@ -330,7 +330,7 @@ TEST (FeedbackSend, ValidSendEndsTheHostWithOneAndTheToggleDecidesTheAttachment)
     const auto sendFrom = [&] (bool switchToggleOff)
     {
         juce::AlertWindow host ("host", {}, juce::AlertWindow::QuestionIcon, nullptr);
-        FeedbackDialogComponent form;
+        FeedbackDialogComponent form (gMainWindow);
         form.setSize (800, 600);
         host.addCustomComponent (&form);
 

@@ -1,6 +1,10 @@
 #include "ui/RightComponentsSidePanel.h"
 
 #include "engine/EditingState.h"
+#include "engine/EditorCallbacks.h"
+#include "engine/FaceFinding.h"
+#include "engine/ImageConversion.h"
+#include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +88,71 @@ TEST_F (FaceListTest, PanelPublishesItsChildrenAndLaysThemOut)
     // Nothing can reach the destroyed children.
     EXPECT_EQ (gFaceList, nullptr);
     EXPECT_EQ (gLocateFacesToggle, nullptr);
+}
+
+// The face list's row count, as the list box last took it.
+int rowsOfFaceList (FaceListComponent& list)
+{
+    return list.listBox.getViewport()->getViewedComponent()->getHeight() / list.listBox.getRowHeight();
+}
+
+TEST_F (FaceListTest, TheEngineReachesTheToggleAndTheListThroughThePanelsCallbacks)
+{
+    {
+        RightComponentsSidePanel panel;
+        panel.setSize (180, 700);
+        int clicks = 0;
+        panel.locateFacesToggle.onClick = [&clicks] { ++clicks; };
+
+        gFaceThumbnails = { solidImage (8, 8, juce::Colours::red), solidImage (8, 8, juce::Colours::red) };
+        ASSERT_EQ (rowsOfFaceList (panel.faceList), 0);
+
+        // A repaint leaves the row count as the list box took it; a refresh takes it anew.
+        gEditorCallbacks.repaintFaceList();
+        EXPECT_EQ (rowsOfFaceList (panel.faceList), 0);
+        gEditorCallbacks.refreshFaceList();
+        EXPECT_EQ (rowsOfFaceList (panel.faceList), 2);
+
+        gEditorCallbacks.setLocateFacesToggleEnabled (false);
+        EXPECT_FALSE (panel.locateFacesToggle.isEnabled());
+        gEditorCallbacks.setLocateFacesToggleEnabled (true);
+        EXPECT_TRUE (panel.locateFacesToggle.isEnabled());
+
+        // Switched off without running its action.
+        panel.locateFacesToggle.setToggleState (true, juce::dontSendNotification);
+        gEditorCallbacks.switchLocateFacesOff();
+        EXPECT_FALSE (panel.locateFacesToggle.getToggleState());
+        EXPECT_EQ (clicks, 0);
+    }
+
+    // Nothing reaches the destroyed panel.
+    EXPECT_FALSE (gEditorCallbacks.repaintFaceList);
+    EXPECT_FALSE (gEditorCallbacks.refreshFaceList);
+    EXPECT_FALSE (gEditorCallbacks.setLocateFacesToggleEnabled);
+    EXPECT_FALSE (gEditorCallbacks.switchLocateFacesOff);
+}
+
+TEST_F (FaceListTest, FaceFindingRefreshesThePanelsList)
+{
+    const auto savedPhoto = gOriginalImage;
+    const auto savedSquares = gFaceSquares;
+
+    RightComponentsSidePanel panel;
+    panel.setSize (180, 700);
+    gFaceThumbnails = { solidImage (8, 8, juce::Colours::red), solidImage (8, 8, juce::Colours::red) };
+    panel.faceList.listBox.updateContent();
+    ASSERT_EQ (rowsOfFaceList (panel.faceList), 2);
+
+    matToImage (decodeImageFile (testing_support::mediaFile ("sample_portrait.jpg").getFullPathName()), gOriginalImage);
+    imageToMat();
+    findFaces();
+
+    EXPECT_EQ (gFaceThumbnails.size(), 1u);
+    EXPECT_EQ (rowsOfFaceList (panel.faceList), 1);
+
+    gWorkingMat.release();
+    gOriginalImage = savedPhoto;
+    gFaceSquares = savedSquares;
 }
 
 TEST_F (FaceListTest, WithoutThumbnailsOnlyTheBackgroundShows)

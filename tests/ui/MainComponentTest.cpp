@@ -1,6 +1,7 @@
 #include "ui/MainComponent.h"
 
 #include "engine/EditingState.h"
+#include "engine/EditorCallbacks.h"
 #include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -176,4 +177,13 @@ TEST_F (MainComponentTest, DestructionUnpublishesViewsPanelAndSwitches)
     EXPECT_EQ (gLeftPanel, nullptr);
     EXPECT_TRUE (gShowSingleViewCallback == nullptr);
     EXPECT_TRUE (gShowCompareViewCallback == nullptr);
+
+    // The engine's calls into the editor reach none of it any more.
+    const EditorCallbacks& callbacks = gEditorCallbacks;
+    for (const bool installed : { (bool) callbacks.setLeftPanelEnabled, (bool) callbacks.resetSliders,
+                                  (bool) callbacks.setLocateFacesToggleEnabled, (bool) callbacks.switchLocateFacesOff,
+                                  (bool) callbacks.repaintFaceList, (bool) callbacks.refreshFaceList,
+                                  (bool) callbacks.showNewPhoto, (bool) callbacks.startWaitingAnimations,
+                                  (bool) callbacks.stopWaitingAnimations, (bool) callbacks.showResult })
+        EXPECT_FALSE (installed);
 }

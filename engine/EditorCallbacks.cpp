@@ -1,0 +1,3 @@
+#include "engine/EditorCallbacks.h"
+
+EditorCallbacks gEditorCallbacks;

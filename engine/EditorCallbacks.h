@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+#include <utility>
+
+// What the engine tells the editor while it loads a photo and runs processing, without knowing
+// the editor's classes. The component that owns what a callback reaches installs it in its
+// constructor and clears it in its destructor; the engine skips a callback that is empty.
+// A worker calls them only while it holds the message thread still (MessageThreadLock), except
+// stopWaitingAnimations, which the views make safe to call without it.
+struct EditorCallbacks
+{
+    // The left panel: enabled while no run is under way; its sliders back at 9 and 1 for a new
+    // photo, each notifying its action asynchronously when its value changes.
+    std::function<void (bool enabled)> setLeftPanelEnabled;
+    std::function<void()> resetSliders;
+
+    // The right panel: the Locate Faces toggle is disabled during a run and switched off, without
+    // notification, for a new photo. The face list repaints its rows as they are, or refreshes
+    // them, taking the row count anew from gFaceThumbnails.
+    std::function<void (bool enabled)> setLocateFacesToggleEnabled;
+    std::function<void()> switchLocateFacesOff;
+    std::function<void()> repaintFaceList;
+    std::function<void()> refreshFaceList;
+
+    // The views: the compare-left view shows a new photo whole; the single and compare-right
+    // views animate while a run works and then show its result.
+    std::function<void (const juce::Image& photo)> showNewPhoto;
+    std::function<void()> startWaitingAnimations;
+    std::function<void()> stopWaitingAnimations;
+    std::function<void (const juce::Image& result)> showResult;
+};
+
+extern EditorCallbacks gEditorCallbacks;
+
+// Calls the callback if the editor has installed one.
+template <typename Callback, typename... Args>
+void tellEditor (const Callback& callback, Args&&... args)
+{
+    if (callback)
+        callback (std::forward<Args> (args)...);
+}
