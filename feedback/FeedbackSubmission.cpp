@@ -51,6 +51,10 @@ void validateAndSendFeedback (FeedbackDialogComponent::ButtonArea& buttonRow, co
     auto* form = dynamic_cast<FeedbackDialogComponent*> (buttonRow.getParentComponent());
     auto* mainWindow = form != nullptr ? form->mainWindow.getComponent() : nullptr;
 
+    // The request blocks the message thread: a click on Send made meanwhile is queued and would
+    // reach the still-visible form afterwards and post it again. The form only closes from here on.
+    buttonRow.sendButton.setEnabled (false);
+
     // The form's loop sees this only once we return, so it stays up during the request.
     if (form != nullptr)
         if (auto* window = form->getParentComponent())

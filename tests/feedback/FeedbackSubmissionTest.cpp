@@ -3,9 +3,11 @@
 #include "feedback/FeedbackSubmission.h"
 #include "LocalHttpServer.h"
 #include "ModalScript.h"
+#include "SilentHttpServer.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 namespace
@@ -362,4 +364,130 @@ TEST (FeedbackSend, ValidSendEndsTheHostWithOneAndTheToggleDecidesTheAttachment)
     const auto fields = multipartFields (requests[1]);
     ASSERT_EQ (fields.size(), 4u);
     EXPECT_EQ (fields[3].name, "attachment0");
+}
+
+namespace
+{
+// A press and release of the left button over the middle of the component, handed to its window
+// as the windowing system hands them over.
+void clickThroughItsWindow (juce::Component& target)
+{
+    auto* peer = target.getPeer();
+
+    if (peer == nullptr)
+    {
+        ADD_FAILURE() << target.getName() << " is not on the screen";
+        return;
+    }
+
+    const auto at = peer->getComponent().getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
+    const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
+    const auto pressure = juce::MouseInputSource::defaultPressure;
+    const auto time = juce::Time::currentTimeMillis();
+
+    peer->handleMouseEvent (mouse, at, {}, pressure, 0.0f, time);
+    peer->handleMouseEvent (mouse, at, juce::ModifierKeys::leftButtonModifier, pressure, 0.0f, time + 1);
+    peer->handleMouseEvent (mouse, at, {}, pressure, 0.0f, time + 2);
+}
+
+void fillTheForm()
+{
+    gEmailEditor->setText ("jane.doe@example.org");
+    gNameEditor->setText ("Jane");
+    gFeedbackEditor->setText ("Nice.");
+}
+} // namespace
+
+// The request blocks the message thread, so a second click on Send waits in the queue until the
+// request is over; it must not send the feedback again (nor freeze the program again).
+TEST (FeedbackSend, AClickQueuedDuringTheRequestDoesNotSendAgain)
+{
+    juce::Component::SafePointer<juce::Button> send;
+    std::atomic<int> requestsSeen { 0 };
+    bool queuedClickLanded = false;
+
+    // Called on the server's thread while the client waits for the answer: the click is queued
+    // behind the request, as one from the user would be.
+    LocalHttpServer server ([&]
+    {
+        if (++requestsSeen == 1)
+            juce::MessageManager::callAsync ([&]
+            {
+                if (send != nullptr && send->isShowing())
+                {
+                    queuedClickLanded = true;
+                    clickThroughItsWindow (*send);
+                }
+            });
+    });
+    ASSERT_TRUE (server.isListening());
+
+    ModalScript script ({
+        [&] (juce::Component& modal)
+        {
+            auto* form = findFeedbackForm (modal);
+            ASSERT_NE (form, nullptr);
+            fillTheForm();
+
+            // The button's own action, aimed at the local server instead of the service.
+            auto& buttons = form->buttonArea;
+            const auto base = server.baseAddress();
+            buttons.sendButton.onClick = [&buttons, base] { validateAndSendFeedback (buttons, base); };
+            send = &buttons.sendButton;
+
+            juce::MessageManager::callAsync ([&] { if (send != nullptr) clickThroughItsWindow (*send); });
+        },
+    });
+
+    showFeedbackDialog (gMainWindow);
+
+    EXPECT_TRUE (script.allStepsRan());
+    EXPECT_TRUE (queuedClickLanded) << "the form was gone before the queued click: nothing was tested";
+    EXPECT_EQ (server.requests().size(), 1u);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+}
+
+// A service that takes the request and never answers: Send gives up on its own once the time-out
+// has passed (5 to 10 s: curl's low-speed abort), the form closes, and feedback can be sent again.
+TEST (FeedbackSend, AServiceThatNeverAnswersIsGivenUpAndFeedbackWorksAgain)
+{
+    // Longer than the client should ever wait, short enough to bound the test if it does not give up.
+    SilentHttpServer silent (30000);
+    LocalHttpServer server;
+    ASSERT_TRUE (silent.isListening());
+    ASSERT_TRUE (server.isListening());
+
+    const auto sendTo = [] (const juce::String& base)
+    {
+        return [base] (juce::Component& modal)
+        {
+            auto* form = findFeedbackForm (modal);
+            ASSERT_NE (form, nullptr);
+            fillTheForm();
+            auto* buttons = &form->buttonArea;
+            juce::MessageManager::callAsync ([buttons, base] { validateAndSendFeedback (*buttons, base); });
+        };
+    };
+
+    {
+        ModalScript script ({ sendTo (silent.baseAddress()) });
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        showFeedbackDialog (gMainWindow);
+        const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+        std::cout << "  the silent service was given up after " << seconds << " s\n";
+
+        EXPECT_TRUE (script.allStepsRan());
+        EXPECT_EQ (silent.connectionsAccepted(), 1);
+        EXPECT_TRUE (silent.receivedRequestHead());
+        EXPECT_TRUE (silent.clientHungUp()) << "the request did not time out; the server hung up after its patience ran out";
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    }
+
+    ModalScript again ({ sendTo (server.baseAddress()) });
+    showFeedbackDialog (gMainWindow);
+
+    EXPECT_TRUE (again.allStepsRan());
+    ASSERT_EQ (server.requests().size(), 1u);
+    expectFeedbackPost (server.requests()[0], server);
+    EXPECT_EQ (silent.connectionsAccepted(), 1);
 }

@@ -37,7 +37,8 @@ void writeText (juce::StreamingSocket& connection, const juce::String& text)
 }
 } // namespace
 
-LocalHttpServer::LocalHttpServer() : juce::Thread ("Local HTTP server")
+LocalHttpServer::LocalHttpServer (std::function<void()> onRequestToUse)
+    : juce::Thread ("Local HTTP server"), onRequest (std::move (onRequestToUse))
 {
     if (listener.createListener (0, "127.0.0.1"))
     {
@@ -127,6 +128,9 @@ void LocalHttpServer::serve (juce::StreamingSocket& connection)
         const std::lock_guard<std::mutex> lock (mutex);
         received.push_back (std::move (request));
     }
+
+    if (onRequest != nullptr)
+        onRequest();
 
     writeText (connection, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nOK");
 }

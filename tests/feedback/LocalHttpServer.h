@@ -2,11 +2,13 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <mutex>
 #include <vector>
 
 // A one-request-at-a-time HTTP server on 127.0.0.1 for tests: it reads each request until its
-// body is complete, records it and answers "200 OK".
+// body is complete, records it, calls `onRequest` (on the server's thread, while the client still
+// waits for the answer) and answers "200 OK".
 class LocalHttpServer : private juce::Thread
 {
 public:
@@ -20,7 +22,7 @@ public:
         juce::String header (const juce::String& name) const { return headers[name.toLowerCase()]; }
     };
 
-    LocalHttpServer();
+    explicit LocalHttpServer (std::function<void()> onRequest = {});
     ~LocalHttpServer() override;
 
     bool isListening() const noexcept { return port > 0; }
@@ -34,6 +36,7 @@ private:
     void run() override;
     void serve (juce::StreamingSocket& connection);
 
+    const std::function<void()> onRequest;
     juce::StreamingSocket listener;
     int port = 0;
     mutable std::mutex mutex;
