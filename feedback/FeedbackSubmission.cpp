@@ -18,7 +18,10 @@ juce::String localised (const wchar_t* key)
 // this. Longer texts would only let the backtracking matcher run out of stack or steps.
 constexpr size_t longestEmailAddress = 254;
 
-const char* const emailPattern = R"((\w+)(\.|_)?(\w*)@(\w+)(\.(\w+))+)";
+// One or two words before the at sign, joined by a dot or an underscore; then dot-separated domain
+// labels. Words may hold '+' and '-' (jane+photos, jane-doe); a label may hold '-' only between
+// other characters, as host names do (mail-server, xn--bcher-kva).
+const char* const emailPattern = R"(([\w+-]+)(\.|_)?([\w+-]*)@(\w+(?:-+\w+)*)(\.(\w+(?:-+\w+)*))+)";
 const char* const feedbackPath = "/api/2/apps/7b1e5c9a04d2f8e6b3a1c0d9e4f7a2b5/feedback";
 constexpr int requestTimeoutMs = 5000;
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 TEST (EmailPattern, IsTheWholeTextEcmaScriptPattern)
 {
@@ -29,12 +30,26 @@ TEST (EmailValidation, AcceptedAndRejectedTexts)
         { "a.@b.c", true },            // the second word may be empty
         { "_@_._", true },
 
+        { "jane-doe@example.org", true },
+        { "jane+photos@example.org", true },
+        { "first.last+tag@mail-server.example.co.uk", true },
+        { "a-@b.c", true },            // '+' and '-' anywhere in the words before the at sign
+        { "+a_-b@c.d", true },
+        { "a@b-c.d", true },
+        { "a@b.c-d", true },
+        { "a@xn--bcher-kva.example", true }, // several hyphens inside a label
+
         { "a@b", false },              // no dot after the domain word
         { "a.b.c@d.e", false },        // three words before the at sign
-        { "a-b@c.d", false },
-        { "a@b-c.d", false },
-        { "a@b.c-d", false },
-        { "a+b@c.d", false },
+        { "a-b.c+d.e@f.g", false },
+        { "a@-b.c", false },           // a label starting or ending with '-'
+        { "a@b-.c", false },
+        { "a@b.-c", false },
+        { "a@b.c-", false },
+        { "a@b.c--", false },
+        { "a@-.c", false },
+        { "a@b+c.d", false },          // '+' in the domain
+        { "a@b.c+", false },
         { "a..b@c.d", false },
         { "a@b..c", false },
         { "a@b.c.", false },
@@ -55,10 +70,15 @@ TEST (EmailValidation, AcceptedAndRejectedTexts)
 
 TEST (EmailValidation, LengthLimitIsTheLongestAddress)
 {
-    const auto ofLength = [] (size_t length) { return std::string (length - 4, 'a') + "@b.c"; };
+    const auto plain = [] (size_t length) { return std::string (length - 4, 'a') + "@b.c"; };
+    const auto hyphenated = [] (size_t length) { return std::string (length - 12, 'a') + "+x-y@c-d.org"; };
 
-    EXPECT_TRUE (isValidEmail (ofLength (254)));
-    EXPECT_FALSE (isValidEmail (ofLength (255)));
+    for (const auto& ofLength : { std::function<std::string (size_t)> (plain), std::function<std::string (size_t)> (hyphenated) })
+    {
+        SCOPED_TRACE (ofLength (20));
+        EXPECT_TRUE (isValidEmail (ofLength (254)));
+        EXPECT_FALSE (isValidEmail (ofLength (255)));
+    }
 }
 
 // Texts that make a backtracking matcher recurse once per character, or try many splits,
@@ -84,6 +104,8 @@ TEST (EmailValidation, WorstTextsWithinTheLimitAreAnswered)
         std::string (126, '_') + "@" + std::string (125, '_') + ".-",
         [] { std::string s = "a_@b"; while (s.size() < 252) s += "._"; return s + "."; }(),
         std::string (120, 'a') + "." + std::string (120, 'a') + "@b.c-",
+        std::string (126, '-') + "_" + std::string (125, '+') + "@",
+        [] { std::string s = "a@b"; while (s.size() < 249) s += "--b"; return s + ".c-"; }(),
     };
 
     for (const auto& text : texts)

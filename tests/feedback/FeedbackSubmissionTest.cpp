@@ -392,7 +392,7 @@ void clickThroughItsWindow (juce::Component& target)
 
 void fillTheForm()
 {
-    gEmailEditor->setText ("jane.doe@example.org");
+    gEmailEditor->setText ("jane-doe@example.org");
     gNameEditor->setText ("Jane");
     gFeedbackEditor->setText ("Nice.");
 }
