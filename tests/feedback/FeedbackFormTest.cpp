@@ -2,6 +2,7 @@
 #include "feedback/FeedbackDialog.h"
 #include "feedback/FeedbackDialogComponent.h"
 #include "ModalScript.h"
+#include "ui/LeftComponentsSidePanel.h"
 
 #include "tests/support/TestHelpers.h"
 
@@ -9,6 +10,7 @@
 
 #include <memory>
 
+using testing_support::clickThroughItsWindow;
 using testing_support::pumpMessages;
 using testing_support::pumpMessagesUntil;
 
@@ -278,4 +280,32 @@ TEST (FeedbackDialog, CancelEndsTheHostWithZero)
     host.setVisible (true);
     EXPECT_EQ (host.runModalLoop(), 0);
     EXPECT_TRUE (script.allStepsRan());
+}
+
+// A click on the Feedback row of the editor opens this form (and not some other dialog) over the
+// main window; Cancel brings the editor back.
+TEST (FeedbackDialog, TheFeedbackRowOfTheEditorOpensTheForm)
+{
+    ScopedMainWindow main;
+    ASSERT_NE (gLeftPanel, nullptr);
+    ASSERT_TRUE (gLeftPanel->feedbackButton.isEnabled());
+    bool sawForm = false;
+
+    ModalScript script ({
+        [&] (juce::Component& modal)
+        {
+            auto* form = findFeedbackForm (modal);
+            ASSERT_NE (form, nullptr) << "\"" << modal.getName() << "\" opened instead of the feedback form";
+            sawForm = true;
+            EXPECT_EQ (modal.getName(), "Please Send the feedback.");
+            EXPECT_EQ (form->screenshotPreview.getImage().getBounds(), main.window->getLocalBounds());
+            form->buttonArea.cancelButton.triggerClick();
+        },
+    });
+
+    clickThroughItsWindow (gLeftPanel->feedbackButton);
+
+    EXPECT_TRUE (sawForm);
+    EXPECT_TRUE (script.allStepsRan());
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 }

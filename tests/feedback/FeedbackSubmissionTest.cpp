@@ -5,6 +5,8 @@
 #include "ModalScript.h"
 #include "SilentHttpServer.h"
 
+#include "tests/support/TestHelpers.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -366,30 +368,10 @@ TEST (FeedbackSend, ValidSendEndsTheHostWithOneAndTheToggleDecidesTheAttachment)
     EXPECT_EQ (fields[3].name, "attachment0");
 }
 
+using testing_support::clickThroughItsWindow;
+
 namespace
 {
-// A press and release of the left button over the middle of the component, handed to its window
-// as the windowing system hands them over.
-void clickThroughItsWindow (juce::Component& target)
-{
-    auto* peer = target.getPeer();
-
-    if (peer == nullptr)
-    {
-        ADD_FAILURE() << target.getName() << " is not on the screen";
-        return;
-    }
-
-    const auto at = peer->getComponent().getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
-    const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
-    const auto pressure = juce::MouseInputSource::defaultPressure;
-    const auto time = juce::Time::currentTimeMillis();
-
-    peer->handleMouseEvent (mouse, at, {}, pressure, 0.0f, time);
-    peer->handleMouseEvent (mouse, at, juce::ModifierKeys::leftButtonModifier, pressure, 0.0f, time + 1);
-    peer->handleMouseEvent (mouse, at, {}, pressure, 0.0f, time + 2);
-}
-
 void fillTheForm()
 {
     gEmailEditor->setText ("jane-doe@example.org");

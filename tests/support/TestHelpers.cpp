@@ -55,6 +55,26 @@ juce::MouseEvent mouseEventAt (juce::Component& component, int x, int y)
     return mouseEventAt (component, juce::Point<int> (x, y).toFloat());
 }
 
+void clickThroughItsWindow (juce::Component& target)
+{
+    auto* peer = target.getPeer();
+
+    if (peer == nullptr)
+    {
+        ADD_FAILURE() << "\"" << target.getName() << "\" is not on the screen";
+        return;
+    }
+
+    const auto at = peer->getComponent().getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
+    const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
+    const auto pressure = juce::MouseInputSource::defaultPressure;
+    const auto time = juce::Time::currentTimeMillis();
+
+    peer->handleMouseEvent (mouse, at, {}, pressure, 0.0f, time);
+    peer->handleMouseEvent (mouse, at, juce::ModifierKeys::leftButtonModifier, pressure, 0.0f, time + 1);
+    peer->handleMouseEvent (mouse, at, {}, pressure, 0.0f, time + 2);
+}
+
 juce::File mediaFile (const juce::String& name)
 {
     return juce::File (LUMETTA_MEDIA_DIR).getChildFile (name);

@@ -20,6 +20,11 @@ bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMilli
 juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position);
 juce::MouseEvent mouseEventAt (juce::Component& component, int x, int y);
 
+// A press and release of the left button over the middle of an on-screen component, handed to
+// its window as the windowing system hands them over (hit-testing, modal blocking and enablement
+// all apply). Fails the test when the component is not on the screen.
+void clickThroughItsWindow (juce::Component& target);
+
 // A photo from the shared media folder.
 juce::File mediaFile (const juce::String& name);
 
