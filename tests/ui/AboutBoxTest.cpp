@@ -138,6 +138,12 @@ TEST (AboutComponentTest, LayoutColoursAndReadOnlyTextAtHeight16)
     EXPECT_EQ (text.getTextHeight(), reference.getTextHeight());
     EXPECT_GT (text.getTextHeight(), text.getHeight()); // long enough to scroll
 
+    // The licences make the text many pages long: it scrolls up and down, never sideways.
+    auto* viewport = viewportOf (text);
+    ASSERT_NE (viewport, nullptr);
+    EXPECT_TRUE (viewport->getVerticalScrollBar().isVisible());
+    EXPECT_FALSE (viewport->getHorizontalScrollBar().isVisible());
+
     // Shown from its start.
     EXPECT_EQ (text.getCaretPosition(), 0);
     EXPECT_EQ (text.getTextIndexAt (4, 4), 0);
@@ -162,13 +168,117 @@ TEST (AboutComponentTest, EmbeddedTextIsUtf8WithOneNonBreakingSpaceAndTheLicence
         nonBreakingSpaces += character == 0xa0 ? 1 : 0;
     EXPECT_EQ (nonBreakingSpaces, 1);
 
+    // The notice, then OpenCV's BSD notice and its Apache licence, then dlib's licence.
     const auto notice = text.indexOf ("pre-release");
-    const auto openCv = text.indexOf ("Apache License");
-    const auto dlib = text.indexOf ("Boost Software License");
+    const auto openCvBsd = text.indexOf ("License Agreement For Open Source Computer Vision Library");
+    const auto openCvApache = text.indexOf ("TERMS AND CONDITIONS FOR USE, REPRODUCTION, AND DISTRIBUTION");
+    const auto dlib = text.indexOf ("Boost Software License - Version 1.0");
     EXPECT_GE (notice, 0);
-    EXPECT_GT (openCv, notice);
-    EXPECT_GT (dlib, openCv);
+    EXPECT_GT (openCvBsd, notice);
+    EXPECT_GT (openCvApache, openCvBsd);
+    EXPECT_GT (dlib, openCvApache);
     EXPECT_TRUE (text.contains ("privacy statement"));
+}
+
+namespace
+{
+// Words in order, whatever the line breaks and indentation: the box wraps the text to its width.
+juce::String words (const juce::String& text)
+{
+    auto tokens = juce::StringArray::fromTokens (text, " \t\r\n", {});
+    tokens.removeEmptyStrings();
+    return tokens.joinIntoString (" ");
+}
+
+juce::String shownAboutText()
+{
+    AboutComponent content;
+    content.setSize (500, 500);
+    return content.textField.getText();
+}
+
+juce::String readLicenceFile (const char* path)
+{
+    const juce::File file (path);
+    EXPECT_TRUE (file.existsAsFile()) << path << " is missing (installed by scripts/install-deps.sh)";
+    return file.loadFileAsString();
+}
+
+// The lines of `text` from the first holding `first` to the first after it holding `last`.
+juce::StringArray linesFromTo (const juce::String& text, const juce::String& first, const juce::String& last)
+{
+    const auto lines = juce::StringArray::fromLines (text);
+    juce::StringArray picked;
+
+    for (const auto& line : lines)
+    {
+        if (picked.isEmpty() && ! line.contains (first))
+            continue;
+
+        picked.add (line);
+
+        if (line.contains (last))
+            return picked;
+    }
+
+    ADD_FAILURE() << "no lines from \"" << first << "\" to \"" << last << "\"";
+    return {};
+}
+} // namespace
+
+// The whole Apache License 2.0 as Debian ships it, word for word, between its heading and dlib's
+// section; only the line breaks inside paragraphs are the box's own.
+TEST (AboutText, ShowsTheWholeApacheLicenceAsDebianShipsIt)
+{
+    const auto shipped = readLicenceFile ("/usr/share/common-licenses/Apache-2.0");
+    ASSERT_TRUE (shipped.contains ("END OF TERMS AND CONDITIONS"));
+
+    const auto shown = shownAboutText();
+    const juce::String heading = "The Apache License, Version 2.0:\n";
+    ASSERT_TRUE (shown.contains (heading));
+    const auto section = shown.fromFirstOccurrenceOf (heading, false, false).upToFirstOccurrenceOf ("\ndlib\n", false, false);
+
+    EXPECT_EQ (words (section), words (shipped));
+}
+
+// OpenCV's three-clause BSD notice as its installed headers carry it: the rights holders, the
+// three conditions and the disclaimer.
+TEST (AboutText, ShowsOpenCvsBsdNoticeWithItsConditionsAndDisclaimer)
+{
+    const auto header = readLicenceFile ("/usr/include/opencv4/opencv2/core.hpp");
+    auto notice = linesFromTo (header, "Redistribution and use in source and binary forms",
+                               "even if advised of the possibility of such damage.");
+    ASSERT_EQ (notice.size(), 23);
+
+    for (auto& line : notice)
+        line = line.fromFirstOccurrenceOf ("//", false, false);
+
+    const auto shown = words (shownAboutText());
+    EXPECT_TRUE (shown.contains (words (notice.joinIntoString ("\n"))));
+
+    for (const auto* line : { "License Agreement For Open Source Computer Vision Library",
+                              "Copyright (C) 2000-2022, Intel Corporation, all rights reserved.",
+                              "Copyright (C) 2009-2011, Willow Garage Inc., all rights reserved.",
+                              "Copyright (C) 2015-2022, OpenCV Foundation, all rights reserved.",
+                              "Third party copyrights are property of their respective owners." })
+        EXPECT_TRUE (shown.contains (line)) << line;
+}
+
+// dlib's licence, the Boost Software License 1.0, in full as Debian's dlib package states it.
+TEST (AboutText, ShowsDlibsBoostSoftwareLicenceInFull)
+{
+    const auto copyright = readLicenceFile ("/usr/share/doc/libdlib-dev/copyright");
+    auto licence = linesFromTo (copyright, "Boost Software License - Version 1.0 - August 17th, 2003",
+                                "DEALINGS IN THE SOFTWARE.");
+    ASSERT_EQ (licence.size(), 23);
+
+    // Debian's copyright format: a space before every line, a lone dot for an empty line.
+    for (auto& line : licence)
+        line = line.trim() == "." ? juce::String() : line;
+
+    const auto shown = words (shownAboutText());
+    EXPECT_TRUE (shown.contains (words (licence.joinIntoString ("\n"))));
+    EXPECT_TRUE (shown.contains ("dlib is licensed under the Boost Software License, Version 1.0"));
 }
 
 TEST (AboutBoxTest, ShowsTheTextInAnAlertWindowAndOkClosesIt)
