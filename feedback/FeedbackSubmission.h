@@ -9,8 +9,8 @@
 juce::String feedbackServiceBaseAddress();
 
 // The Send action: checks the e-mail, the name and the feedback text in that order, showing an
-// alert for the first that fails; when all pass, closes the form with 1 and posts it to
-// `baseAddress` before returning.
+// alert for the first that fails; when all pass, disables Send (the form is closing), closes the
+// form with 1 and posts it to `baseAddress` before returning.
 void validateAndSendFeedback (FeedbackDialogComponent::ButtonArea& buttonRow,
                               const juce::String& baseAddress = feedbackServiceBaseAddress());
 
