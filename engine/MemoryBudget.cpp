@@ -1,6 +1,6 @@
 #include "engine/MemoryBudget.h"
 
-#include <cmath>
+#include <algorithm>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -47,32 +47,28 @@ PixelSize largestSizeThatFits (int width, int height, std::uint64_t availableByt
     if (width <= 0 || height <= 0)
         return {};
 
-    if (runFitsInMemory ((std::uint64_t) width, (std::uint64_t) height, availableBytes))
-        return { width, height };
+    // Along the longer side: the shorter one follows the aspect ratio (rounded down, at least one
+    // pixel), and the fit only gets worse as the longer side grows, so a binary search finds it.
+    const bool wide = width >= height;
+    const auto longSide = (std::uint64_t) (wide ? width : height);
+    const auto shortSide = (std::uint64_t) (wide ? height : width);
+    const auto shortFor = [&] (std::uint64_t length) { return std::max<std::uint64_t> (1, length * shortSide / longSide); };
 
-    const auto maxPixels = (double) (availableBytes / runBytesPerPixel);
-    const auto scale = std::sqrt (maxPixels / ((double) width * (double) height));
-    auto w = std::min (width, (int) std::floor (width * scale));
-    auto h = std::min (height, (int) std::floor (height * scale));
+    if (! runFitsInMemory (1, 1, availableBytes))
+        return {};
 
-    // Rounding of the square root may leave one row or column too many.
-    while (w > 0 && h > 0 && ! runFitsInMemory ((std::uint64_t) w, (std::uint64_t) h, availableBytes))
+    std::uint64_t low = 1, high = longSide;
+
+    while (low < high)
     {
-        if ((std::int64_t) w * height > (std::int64_t) h * width)
-            --w;
+        const auto middle = low + (high - low + 1) / 2;
+
+        if (runFitsInMemory (middle, shortFor (middle), availableBytes))
+            low = middle;
         else
-            --h;
+            high = middle - 1;
     }
 
-    // A very long, thin photo keeps at least one pixel across while it fits at all.
-    if (w <= 0 || h <= 0)
-    {
-        if (maxPixels < 1.0)
-            return {};
-
-        if (w <= 0) { w = 1; h = (int) std::min<double> (height, maxPixels); }
-        else        { h = 1; w = (int) std::min<double> (width, maxPixels); }
-    }
-
-    return { w, h };
+    const auto shortLength = (int) shortFor (low);
+    return wide ? PixelSize { (int) low, shortLength } : PixelSize { shortLength, (int) low };
 }

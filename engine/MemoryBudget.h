@@ -21,8 +21,8 @@ std::uint64_t readMemAvailable();
 // True when a run on a photo of this size fits into the memory available.
 bool runFitsInMemory (std::uint64_t width, std::uint64_t height, std::uint64_t availableBytes);
 
-// The largest size with about the photo's aspect ratio on which a run fits into the memory
-// available, no larger than the photo; 0 x 0 when not even one pixel fits.
+// The largest size with the photo's aspect ratio (the shorter side rounded down) on which a run
+// fits into the memory available, no larger than the photo; 0 x 0 when not even one pixel fits.
 struct PixelSize
 {
     int width = 0, height = 0;
