@@ -14,23 +14,6 @@ using namespace engine_test;
 
 namespace
 {
-// Inserts an Exif segment with the given orientation right after the JPEG's start marker.
-std::vector<uchar> withExifOrientation (std::vector<uchar> jpeg, std::uint8_t orientation)
-{
-    const std::vector<uchar> segment {
-        0xff, 0xe1, 0x00, 0x22,                         // APP1, 34 bytes
-        'E', 'x', 'i', 'f', 0, 0,
-        'I', 'I', 0x2a, 0x00, 0x08, 0x00, 0x00, 0x00,   // little-endian TIFF, first IFD at 8
-        0x01, 0x00,                                     // one entry
-        0x12, 0x01, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, // Orientation, SHORT, count 1
-        orientation, 0x00, 0x00, 0x00,
-        0x00, 0x00, 0x00, 0x00                          // no next IFD
-    };
-
-    jpeg.insert (jpeg.begin() + 2, segment.begin(), segment.end());
-    return jpeg;
-}
-
 std::vector<uchar> truncated (std::vector<uchar> bytes, size_t size)
 {
     bytes.resize (size);

@@ -140,6 +140,13 @@ TEST_F (PhotoOpening, aJpegTooLargeForTheMemoryIsNotDecodedWithoutAYes)
     cv::resize (cv::imread (file.getFullPathName().toStdString(), cv::IMREAD_REDUCED_COLOR_8), reference,
                 cv::Size (expected.width, expected.height), 0.0, 0.0, cv::INTER_AREA);
     EXPECT_EQ (cv::norm (reduced.pixels, reference, cv::NORM_INF), 0.0);
+
+    // Stored 64 x 32 and turned upright by its EXIF orientation: the reduced copy is upright too.
+    const auto turned = writeFile (temporary.folder, "turned.jpg", withExifOrientation (encode (".jpg", makeRandomMat (64, 32, 2)), 6));
+    pretendAvailable (runBytesPerPixel * 32 * 16);
+    const auto upright = decodePhotoToOpen (turned.getFullPathName(), answer (true));
+    EXPECT_EQ (upright.pixels.cols, 16);
+    EXPECT_EQ (upright.pixels.rows, 32);
 }
 
 TEST_F (PhotoOpening, otherFormatsAreDecodedWholeThenReducedByArea)
@@ -151,16 +158,16 @@ TEST_F (PhotoOpening, otherFormatsAreDecodedWholeThenReducedByArea)
     EXPECT_TRUE (decodePhotoToOpen (claimed.getFullPathName(), answer (false)).declined);
     EXPECT_EQ (questions, 1);
 
-    // A real one, with memory pretended for a quarter of its pixels: half its width and height.
+    // A real one, with memory pretended for 500 x 375 pixels: reduced by 2.4.
     const auto photo = makePortraitLikeMat (1200, 900, 3);
     const auto file = writeFile (temporary.folder, "photo.png", encode (".png", photo));
-    pretendAvailable (runBytesPerPixel * 600 * 450);
+    pretendAvailable (runBytesPerPixel * 500 * 375);
 
     const auto reduced = decodePhotoToOpen (file.getFullPathName(), answer (true));
     EXPECT_EQ (questions, 2);
 
     cv::Mat reference;
-    cv::resize (photo, reference, cv::Size (600, 450), 0.0, 0.0, cv::INTER_AREA);
+    cv::resize (photo, reference, cv::Size (500, 375), 0.0, 0.0, cv::INTER_AREA);
     ASSERT_EQ (reduced.pixels.size(), reference.size());
     EXPECT_EQ (cv::norm (reduced.pixels, reference, cv::NORM_INF), 0.0);
 
