@@ -9,9 +9,10 @@ juce::Image allocateImage (juce::Image::PixelFormat format, int width, int heigh
                            const juce::ImageType& type)
 {
     const auto pixelBytes = format == juce::Image::RGB ? 3 : (format == juce::Image::ARGB ? 4 : 1);
-    const auto bytes = (std::uint64_t) juce::jmax (1, width) * (std::uint64_t) juce::jmax (1, height) * (std::uint64_t) pixelBytes;
+    const auto lineBytes = ((std::uint64_t) pixelBytes * (std::uint64_t) juce::jmax (1, width) + 3) & ~(std::uint64_t) 3;
+    const auto bytes = lineBytes * (std::uint64_t) juce::jmax (1, height);
 
-    if (bytes > availableMemory())
+    if (bytes > maxImageBytes || bytes > availableMemory())
         throw std::bad_alloc();
 
     juce::Image image (format, width, height, clearImage, type);

@@ -1,5 +1,6 @@
 #include "engine/PhotoOpening.h"
 
+#include "engine/ImageAllocation.h"
 #include "engine/ImageConversion.h"
 #include "engine/MemoryBudget.h"
 #include "engine/PhotoHeader.h"
@@ -7,6 +8,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace
@@ -35,7 +37,9 @@ PhotoToOpen decodePhotoToOpen (juce::String path, const std::function<bool()>& a
     if (! header)
         return {};
 
-    const auto available = availableMemory();
+    // A run's images can be no larger than the framework takes (4 bytes a pixel at most), so
+    // larger photos are treated as too large for the memory.
+    const auto available = std::min (availableMemory(), maxImageBytes / 4 * runBytesPerPixel);
 
     if (runFitsInMemory (header->width, header->height, available))
         return { decodeImageFile (path) };

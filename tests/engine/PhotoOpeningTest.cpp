@@ -12,6 +12,8 @@
 #include <limits>
 #include <string>
 
+#include <sys/resource.h>
+
 // A failed allocation must come back as a null pointer for the tests below to see it, also
 // under AddressSanitizer (whose default is to end the process).
 extern "C" const char* __asan_default_options()
@@ -34,6 +36,19 @@ std::uint64_t peakResidentBytes()
     while (std::getline (status, line))
         if (line.rfind ("VmHWM:", 0) == 0)
             return std::stoull (line.substr (6)) * 1024;
+
+    return 0;
+}
+
+// Address space this process uses, in bytes.
+std::uint64_t virtualMemoryBytes()
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+
+    while (std::getline (status, line))
+        if (line.rfind ("VmSize:", 0) == 0)
+            return std::stoull (line.substr (7)) * 1024;
 
     return 0;
 }
@@ -210,15 +225,30 @@ TEST_F (PhotoOpening, aPhotoThatCannotBeDecodedEvenReducedIsNotOffered)
 
 TEST (ImageAllocation, failedAllocationsThrowInsteadOfGivingImagesWithoutPixels)
 {
-    // Beyond any address space: the framework's allocation gives an image without pixel data.
     gAvailableMemorySource = [] { return std::numeric_limits<std::uint64_t>::max(); };
-    EXPECT_THROW (allocateImage (juce::Image::RGB, 700000000, 100000, false), std::bad_alloc);
+
+    // With the address space held to a little more than is in use, the framework's allocation of
+    // 1.2 GB fails and gives an image without pixel data.
+    {
+        rlimit before {};
+        ASSERT_EQ (getrlimit (RLIMIT_AS, &before), 0);
+        rlimit tight = before;
+        tight.rlim_cur = (rlim_t) (virtualMemoryBytes() + (256ull << 20));
+        ASSERT_EQ (setrlimit (RLIMIT_AS, &tight), 0);
+        const auto allocation = [] { allocateImage (juce::Image::RGB, 20000, 20000, false); };
+        EXPECT_THROW (allocation(), std::bad_alloc);
+        ASSERT_EQ (setrlimit (RLIMIT_AS, &before), 0);
+    }
+
+    // Images the framework cannot address (it counts their bytes in an int) are never made.
+    EXPECT_THROW (allocateImage (juce::Image::RGB, 30000, 30000, false), std::bad_alloc);
+    EXPECT_THROW (allocateImage (juce::Image::ARGB, 23171, 23171, false), std::bad_alloc);
 
     // More than the memory available is refused before the system is asked.
     gAvailableMemorySource = [] { return (std::uint64_t) 3 * 1000 * 1000 - 1; };
     EXPECT_THROW (allocateImage (juce::Image::RGB, 1000, 1000, false), std::bad_alloc);
     EXPECT_THROW (copyImage (makeRandomImage (juce::Image::RGB, 1000, 1000, 1)), std::bad_alloc);
-    EXPECT_NO_THROW (allocateImage (juce::Image::RGB, 999, 1000, false));
+    EXPECT_NO_THROW (allocateImage (juce::Image::RGB, 998, 1000, false)); // rows padded to 4 bytes
     gAvailableMemorySource = nullptr;
 
     // A copy has its own pixels, equal to the original's, also for part of a larger image.
