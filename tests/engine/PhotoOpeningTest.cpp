@@ -15,8 +15,13 @@
 #include <sys/resource.h>
 
 // A failed allocation must come back as a null pointer for the tests below to see it, also
-// under AddressSanitizer (whose default is to end the process).
+// under the sanitizers (whose default is to end the process).
 extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+
+extern "C" const char* __tsan_default_options()
 {
     return "allocator_may_return_null=1";
 }
