@@ -1,7 +1,9 @@
 #include "engine/ImageConversion.h"
 
 #include "engine/EditingState.h"
+#include "engine/ImageAllocation.h"
 #include "engine/ParallelRows.h"
+#include "engine/PhotoHeader.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -11,34 +13,89 @@
 #include <fstream>
 #include <vector>
 
+namespace
+{
+// The whole file in one buffer, decoded with the given flags.
+cv::Mat decodeWholeFile (const juce::String& path, int flags)
+{
+    std::ifstream stream (std::filesystem::u8path (path.toStdString()), std::ios::binary);
+
+    if (! stream.is_open())
+        return {};
+
+    stream.seekg (0, std::ios::end);
+    const auto length = (std::streamoff) stream.tellg();
+    stream.seekg (0, std::ios::beg);
+
+    if (length <= 0)
+        return {};
+
+    // Bytes the read does not deliver (a file that shrank meanwhile) stay zero.
+    std::vector<uchar> buffer ((size_t) length, 0);
+    stream.read (reinterpret_cast<char*> (buffer.data()), (std::streamsize) length);
+
+    return cv::imdecode (buffer, flags);
+}
+
+int reducedColourFlag (int reduction)
+{
+    switch (reduction)
+    {
+        case 2: return cv::IMREAD_REDUCED_COLOR_2;
+        case 4: return cv::IMREAD_REDUCED_COLOR_4;
+        case 8: return cv::IMREAD_REDUCED_COLOR_8;
+        default: return cv::IMREAD_COLOR;
+    }
+}
+} // namespace
+
 cv::Mat decodeImageFile (juce::String path)
 {
     try
     {
-        // Only plain files: a directory "opens" as a stream whose end lies far beyond any real size.
-        const auto fileName = std::filesystem::u8path (path.toStdString());
-        std::error_code error;
-
-        if (! std::filesystem::is_regular_file (fileName, error))
+        // The signature decides whether the decoder sees the file at all (this also refuses
+        // directories and other files that are not plain).
+        if (! readPhotoHeader (path))
             return {};
 
-        std::ifstream stream (fileName, std::ios::binary);
+        return decodeWholeFile (path, cv::IMREAD_COLOR);
+    }
+    catch (...)
+    {
+        return {};
+    }
+}
 
-        if (! stream.is_open())
+cv::Mat decodeReducedImageFile (juce::String path, int reduction, int width, int height)
+{
+    try
+    {
+        const auto header = readPhotoHeader (path);
+
+        if (! header || width <= 0 || height <= 0)
             return {};
 
-        stream.seekg (0, std::ios::end);
-        const auto length = (std::streamoff) stream.tellg();
-        stream.seekg (0, std::ios::beg);
+        if (header->format != PhotoFormat::jpeg)
+            reduction = 1;
 
-        if (length <= 0)
+        auto decoded = decodeWholeFile (path, reducedColourFlag (reduction));
+
+        if (decoded.empty())
             return {};
 
-        // Bytes the read does not deliver (a file that shrank meanwhile) stay zero.
-        std::vector<uchar> buffer ((size_t) length, 0);
-        stream.read (reinterpret_cast<char*> (buffer.data()), (std::streamsize) length);
+        // An EXIF orientation may have turned the picture: the size asked for turns with it.
+        const auto storedColumns = (int) ((header->width + (std::uint32_t) reduction - 1) / (std::uint32_t) reduction);
+        const auto storedRows = (int) ((header->height + (std::uint32_t) reduction - 1) / (std::uint32_t) reduction);
 
-        return cv::imdecode (buffer, cv::IMREAD_COLOR);
+        if (storedColumns != storedRows && decoded.cols == storedRows && decoded.rows == storedColumns)
+            std::swap (width, height);
+
+        if (decoded.cols == width && decoded.rows == height)
+            return decoded;
+
+        cv::Mat reduced;
+        cv::resize (decoded, reduced, cv::Size (width, height), 0.0, 0.0, cv::INTER_AREA);
+        return reduced;
     }
     catch (...)
     {
@@ -66,7 +123,7 @@ void matToImage (const cv::Mat& mat, juce::Image& image)
     }
 
     // Every byte is written below (rows, then their padding), so the image needs no clearing.
-    juce::Image result (juce::Image::RGB, mat.cols, mat.rows, false, juce::NativeImageType());
+    auto result = allocateImage (juce::Image::RGB, mat.cols, mat.rows, false);
     const juce::Image::BitmapData bitmap (result, juce::Image::BitmapData::writeOnly);
     const auto rowBytes = (size_t) mat.cols * 3;
 

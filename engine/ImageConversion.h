@@ -4,12 +4,17 @@
 #include <opencv2/core.hpp>
 
 // Reads and decodes a photo file, recognised by its content, as 8-bit B, G, R (upright for JPEGs
-// with an EXIF orientation). Gives an empty matrix for anything that cannot be read or decoded;
-// never throws.
+// with an EXIF orientation). Only the formats of readPhotoHeader reach the decoder. Gives an
+// empty matrix for anything that cannot be read or decoded; never throws.
 cv::Mat decodeImageFile (juce::String path);
 
+// Like decodeImageFile, reduced (cv::INTER_AREA) to width x height, given in the file's stored
+// orientation. A JPEG is decoded already reduced by the reduction (1, 2, 4 or 8: its size divided
+// and rounded up), so that its full size never is in memory; other formats are decoded whole.
+cv::Mat decodeReducedImageFile (juce::String path, int reduction, int width, int height);
+
 // Sets image to a new RGB image holding the pixels of an 8-bit B, G, R matrix, or to a null image
-// when the matrix is empty (or not of that type).
+// when the matrix is empty (or not of that type). Throws std::bad_alloc when memory runs out.
 void matToImage (const cv::Mat& mat, juce::Image& image);
 
 // Fills gWorkingMat with gOriginalImage's pixels as 8-bit R, G, B, reusing its buffer when the

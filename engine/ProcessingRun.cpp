@@ -3,8 +3,10 @@
 #include "engine/EditingState.h"
 #include "engine/EditorCallbacks.h"
 #include "engine/FaceFinding.h"
+#include "engine/ImageAllocation.h"
 #include "engine/ImageConversion.h"
 #include "engine/MessageThreadLock.h"
+#include "engine/PhotoOpening.h"
 #include "engine/RetouchLayers.h"
 #include "localisation/StringLookup.h"
 
@@ -152,8 +154,27 @@ void finishRunsBeforeShutdown()
 
 void loadImage (juce::File file)
 {
-    juce::Image image;
-    matToImage (decodeImageFile (file.getFullPathName()), image);
+    auto decoded = decodePhotoToOpen (file.getFullPathName(), askToOpenReducedCopy);
+
+    if (decoded.declined)
+        return;
+
+    // The photo and its three copies are made before anything changes, so that running out of
+    // memory leaves the editor as it was.
+    juce::Image image, toneLayer, resultImage, smoothLayer;
+
+    try
+    {
+        matToImage (decoded.pixels, image);
+        decoded.pixels.release();
+        toneLayer = copyImage (image);
+        resultImage = copyImage (image);
+        smoothLayer = copyImage (image);
+    }
+    catch (const std::bad_alloc&)
+    {
+        image = {};
+    }
 
     if (! image.isValid())
     {
@@ -173,9 +194,9 @@ void loadImage (juce::File file)
     gFaceThumbnails.clear();
     tellEditor (gEditorCallbacks.repaintFaceList);
 
-    gToneLayer = gOriginalImage.createCopy();
-    gResultImage = gOriginalImage.createCopy();
-    gSmoothLayer = gOriginalImage.createCopy();
+    gToneLayer = toneLayer;
+    gResultImage = resultImage;
+    gSmoothLayer = smoothLayer;
 
     tellEditor (gEditorCallbacks.showNewPhoto, gOriginalImage);
 

@@ -1,6 +1,7 @@
 #include "engine/ResultComposition.h"
 
 #include "engine/EditorCallbacks.h"
+#include "engine/ImageAllocation.h"
 #include "engine/MessageThreadLock.h"
 #include "engine/ParallelRows.h"
 
@@ -36,7 +37,7 @@ juce::Image blendLayers (const juce::Image& photo, const juce::Image& smoothLaye
          || (format != juce::Image::RGB && format != juce::Image::ARGB))
         throw std::invalid_argument ("layers that do not match the photo");
 
-    juce::Image result (format, photo.getWidth(), photo.getHeight(), false, *photo.getPixelData()->createType());
+    auto result = allocateImage (format, photo.getWidth(), photo.getHeight(), false, *photo.getPixelData()->createType());
 
     const juce::Image::BitmapData o (photo, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData m (smoothLayer, juce::Image::BitmapData::readOnly);
@@ -94,7 +95,7 @@ void renderResult()
     else
     {
         jassertfalse;
-        gResultImage = gOriginalImage.createCopy();
+        gResultImage = copyImage (gOriginalImage);
     }
 
     juce::Graphics g (gResultImage);

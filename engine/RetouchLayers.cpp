@@ -1,5 +1,6 @@
 #include "engine/RetouchLayers.h"
 
+#include "engine/ImageAllocation.h"
 #include "engine/ParallelRows.h"
 #include "engine/ResultComposition.h"
 
@@ -185,7 +186,7 @@ juce::Image createLayerImage (const juce::Image& photo, const cv::Mat& pixels, c
     const auto& map = curve != nullptr ? *curve : identity;
 
     // Same type, format and size as a copy of the photo; every pixel is written below.
-    juce::Image layer (format, photo.getWidth(), photo.getHeight(), false, *photo.getPixelData()->createType());
+    auto layer = allocateImage (format, photo.getWidth(), photo.getHeight(), false, *photo.getPixelData()->createType());
     const juce::Image::BitmapData bitmap (layer, juce::Image::BitmapData::writeOnly);
     const auto width = pixels.cols;
 

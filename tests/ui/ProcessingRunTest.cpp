@@ -1,7 +1,11 @@
 #include "engine/EditingState.h"
+#include "engine/MemoryBudget.h"
 #include "engine/MessageThreadLock.h"
 #include "engine/ProcessingRun.h"
 #include "engine/ResultComposition.h"
+#include "localisation/LocalisedStringTables.h"
+#include "localisation/StringLookup.h"
+#include "tests/engine/PhotoFiles.h"
 #include "tests/support/TestHelpers.h"
 #include "tests/ui/EditorTestFixture.h"
 #include "ui/FaceListComponent.h"
@@ -13,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <limits>
 
 using testing_support::samePixels;
 using testing_support::mediaFile;
@@ -238,4 +243,189 @@ TEST_F (ProcessingRunTest, shutdownDuringARunLetsTheRunGiveUpItsWaits)
     MessageThreadLock::allowWaits();
     EXPECT_EQ (gSingleView, nullptr);
     EXPECT_EQ (gLeftPanel, nullptr);
+}
+
+namespace
+{
+// Answers each modal alert that appears with the button of the given text, noting what it showed.
+class AlertAnswerer : private juce::Timer
+{
+public:
+    explicit AlertAnswerer (juce::String buttonToClick) : button (std::move (buttonToClick)) { startTimer (20); }
+    ~AlertAnswerer() override { stopTimer(); }
+
+    int alerts = 0;
+    juce::String title, description;
+    juce::StringArray buttons;
+    juce::Colour background;
+
+private:
+    void timerCallback() override
+    {
+        auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+
+        if (alert == nullptr || alert == answered)
+            return;
+
+        answered = alert;
+        ++alerts;
+        title = alert->getName();
+        description = alert->getDescription();
+        background = alert->findColour (juce::AlertWindow::backgroundColourId);
+        buttons.clear();
+
+        for (auto* child : alert->getChildren())
+            if (auto* textButton = dynamic_cast<juce::TextButton*> (child))
+                buttons.add (textButton->getButtonText());
+
+        alert->triggerButtonClick (button);
+    }
+
+    juce::String button;
+    juce::AlertWindow* answered = nullptr;
+};
+
+class OversizedPhotoTest : public ProcessingRunTest
+{
+protected:
+    void TearDown() override
+    {
+        gAvailableMemorySource = nullptr;
+        gCurrentLanguage = L"en-US";
+        ProcessingRunTest::TearDown();
+    }
+
+    testing_support::TemporaryFolder temporary;
+};
+
+juce::String localised (const wchar_t* key)
+{
+    return juce::String (getLocalisedString (key).c_str());
+}
+} // namespace
+
+TEST_F (OversizedPhotoTest, aPhotoTooLargeForTheMemoryAsksFirstAndNoChangesNothing)
+{
+    const struct
+    {
+        const char* what;
+        juce::File file;
+        std::uint64_t available;
+        const wchar_t* language;
+    } cases[] = {
+        { "5 KB JPEG claiming 30000 x 30000", engine_test::writeFile (temporary.folder, "huge.jpg", engine_test::jpegClaimingSize (30000, 30000)),
+          1ull << 30, L"en-US" },
+        { "PNG claiming 20000 x 20000", engine_test::writeFile (temporary.folder, "huge.png", engine_test::pngClaimingSize (20000, 20000)),
+          2ull << 30, L"en-US" },
+        { "the same JPEG in German", temporary.folder.getChildFile ("huge.jpg"), 1ull << 30, L"de-DE" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        gCurrentLanguage = c.language;
+        gAvailableMemorySource = [available = c.available] { return available; };
+        gLeftPanel->smoothSlider.setValue (4.0, juce::sendNotificationSync);
+        const auto photoBefore = gOriginalImage;
+        const auto resultBefore = gResultImage;
+
+        AlertAnswerer answerer ("No");
+        loadImage (c.file);
+        pumpMessages (100);
+
+        EXPECT_EQ (answerer.alerts, 1);
+        EXPECT_EQ (answerer.title, localised (L"IDS_OPEN"));
+        EXPECT_EQ (answerer.description, localised (L"IDS_OPEN") + ". " + localised (L"IDS_RESOLUTION_LIMIT_X86"));
+        EXPECT_EQ (answerer.buttons, juce::StringArray ({ "Yes", "No" }));
+        EXPECT_EQ (answerer.background, juce::Colour (0xff1e1e1e));
+
+        EXPECT_EQ (countAlerts(), 0);
+        EXPECT_EQ (gOriginalImage, photoBefore);
+        EXPECT_EQ (gResultImage, resultBefore);
+        EXPECT_EQ (gLeftPanel->smoothSlider.getValue(), 4.0);
+        EXPECT_TRUE (controlsEnabled());
+        EXPECT_FALSE (isRunUnderWay());
+        EXPECT_FALSE (gSingleView->isWaiting);
+    }
+
+    EXPECT_TRUE (localised (L"IDS_RESOLUTION_LIMIT_X86").startsWith ("Die Auflösung"));
+}
+
+TEST_F (OversizedPhotoTest, yesOpensTheLargestReducedCopyThatFitsAndRunsOnIt)
+{
+    const auto file = engine_test::writeFile (temporary.folder, "huge.jpg", engine_test::jpegClaimingSize (30000, 30000));
+    gAvailableMemorySource = [] { return runBytesPerPixel * 1000 * 1000; };
+
+    AlertAnswerer answerer ("Yes");
+    loadImage (file);
+
+    EXPECT_EQ (answerer.alerts, 1);
+    EXPECT_EQ (gOriginalImage.getBounds(), juce::Rectangle<int> (0, 0, 1000, 1000));
+    EXPECT_TRUE (samePixels (gCompareLeftView->fullImage, gOriginalImage));
+    EXPECT_TRUE (gSingleView->isWaiting);
+    waitForRunToEnd();
+
+    EXPECT_EQ (countAlerts(), 0);
+    EXPECT_FALSE (gIsProcessing);
+    EXPECT_EQ (gResultImage.getBounds(), gOriginalImage.getBounds());
+    EXPECT_TRUE (samePixels (gSingleView->fullImage, gResultImage));
+    EXPECT_TRUE (samePixels (gCompareRightView->fullImage, gResultImage));
+}
+
+TEST_F (OversizedPhotoTest, anImageAllocationFailingDuringARunEndsItAsAFailedRun)
+{
+    std::atomic<bool> memoryGone { false };
+    gAvailableMemorySource = [&] { return memoryGone ? std::uint64_t (0) : std::numeric_limits<std::uint64_t>::max(); };
+    gProcessingStepHook = [&] (ProcessingStep step)
+    {
+        if (step == ProcessingStep::retouch)
+            memoryGone = true;
+    };
+
+    loadImage (mediaFile ("test_noface_coffee.png"));
+    waitForRunToEnd();
+
+    ASSERT_TRUE (pumpMessagesUntil ([] { return findAlert ("Invalid Image") != nullptr; }));
+    EXPECT_EQ (countAlerts(), 1);
+    EXPECT_FALSE (gIsProcessing);
+    EXPECT_FALSE (gSingleView->isWaiting);
+    EXPECT_TRUE (samePixels (gSingleView->fullImage, gOriginalImage));
+    EXPECT_TRUE (samePixels (gCompareRightView->fullImage, gOriginalImage));
+    EXPECT_TRUE (gWorkingMat.empty());
+    dismissAlerts();
+}
+
+TEST_F (OversizedPhotoTest, runningOutOfMemoryWhileOpeningChangesNothing)
+{
+    // The memory query before decoding finds enough; the photo or one of its three copies then
+    // cannot be allocated.
+    for (int queriesWithMemory = 1; queriesWithMemory <= 4; ++queriesWithMemory)
+    {
+        SCOPED_TRACE (queriesWithMemory);
+        int queries = 0;
+        gAvailableMemorySource = [&]
+        {
+            return ++queries <= queriesWithMemory ? std::numeric_limits<std::uint64_t>::max() : std::uint64_t (0);
+        };
+
+        gLeftPanel->smoothSlider.setValue (4.0, juce::sendNotificationSync);
+        const auto photoBefore = gOriginalImage;
+        const auto resultBefore = gResultImage;
+        const auto smoothBefore = gSmoothLayer;
+
+        loadImage (mediaFile ("test_oneface_hopper.jpg"));
+        pumpMessages (50);
+
+        EXPECT_GT (queries, queriesWithMemory);
+        ASSERT_NE (findAlert ("Invalid Image"), nullptr);
+        EXPECT_EQ (countAlerts(), 1);
+        EXPECT_EQ (gOriginalImage, photoBefore);
+        EXPECT_EQ (gResultImage, resultBefore);
+        EXPECT_EQ (gSmoothLayer, smoothBefore);
+        EXPECT_EQ (gLeftPanel->smoothSlider.getValue(), 4.0);
+        EXPECT_TRUE (controlsEnabled());
+        EXPECT_FALSE (isRunUnderWay());
+        EXPECT_FALSE (gSingleView->isWaiting);
+        dismissAlerts();
+    }
 }

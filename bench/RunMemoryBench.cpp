@@ -1,0 +1,66 @@
+// What a processing run costs in memory per photo pixel, the figure behind runBytesPerPixel
+// (engine/MemoryBudget.h): the editor is built with its start-up photo, then each photo is
+// opened as the Open action does and its run is waited for. Peak resident memory (VmHWM) is read
+// before the Open and after the run; one photo per process, so that every peak is that photo's.
+// Run under a display (xvfb-run) with a photo that make_bench.sh wrote:
+//   bench_RunMemoryBench /tmp/bench-media/bench_single_24mp.jpg
+
+#include "bench/BenchSupport.h"
+#include "engine/MemoryBudget.h"
+#include "engine/ProcessingRun.h"
+#include "ui/MainComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace
+{
+// A field of /proc/self/status in bytes (the kernel gives kB).
+double statusBytes (const std::string& field)
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+
+    while (std::getline (status, line))
+        if (line.rfind (field + ":", 0) == 0)
+            return std::stod (line.substr (field.size() + 1)) * 1024.0;
+
+    return 0.0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::printf ("usage: %s <photo>\n", argv[0]);
+        return 2;
+    }
+
+    const bench::JuceEnvironment juceEnvironment;
+    const juce::File photo (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+
+    auto editor = std::make_unique<MainComponent>();
+    editor->setBounds (0, 0, 1000, 800);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
+    const auto residentBefore = statusBytes ("VmRSS");
+    loadImage (photo);
+
+    while (isRunUnderWay())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    const auto peak = statusBytes ("VmHWM");
+    const auto pixels = (double) gOriginalImage.getWidth() * gOriginalImage.getHeight();
+
+    std::printf ("%s: %d x %d, resident before %.0f MB, peak %.0f MB\n", photo.getFileName().toRawUTF8(),
+                 gOriginalImage.getWidth(), gOriginalImage.getHeight(), residentBefore / 1e6, peak / 1e6);
+    std::printf ("run bytes per pixel: measured %.1f, runBytesPerPixel %d\n", (peak - residentBefore) / pixels,
+                 (int) runBytesPerPixel);
+
+    editor.reset();
+    return 0;
+}

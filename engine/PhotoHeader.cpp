@@ -1,0 +1,393 @@
+#include "engine/PhotoHeader.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+// No real text header (PAM, Radiance) comes near this; a file that has not shown its size by then
+// is refused rather than read on.
+constexpr size_t maxTextHeaderBytes = 1 << 20;
+
+// Real JPEGs have a few dozen segments before their frame; many thousands only waste time.
+constexpr int maxJpegSegments = 1 << 16;
+
+class HeaderReader
+{
+public:
+    explicit HeaderReader (const std::filesystem::path& file)
+        : stream (file, std::ios::binary)
+    {
+    }
+
+    bool isOpen() const { return stream.is_open(); }
+
+    // Bytes at an offset; false when the file ends first.
+    bool read (std::streamoff offset, void* destination, size_t count)
+    {
+        if (offset < 0)
+            return false;
+
+        stream.clear();
+        stream.seekg (offset);
+        stream.read (static_cast<char*> (destination), (std::streamsize) count);
+        return (size_t) stream.gcount() == count;
+    }
+
+    // Up to count bytes from the start.
+    std::vector<unsigned char> head (size_t count)
+    {
+        std::vector<unsigned char> bytes (count);
+        stream.clear();
+        stream.seekg (0);
+        stream.read (reinterpret_cast<char*> (bytes.data()), (std::streamsize) count);
+        bytes.resize ((size_t) std::max<std::streamsize> (0, stream.gcount()));
+        return bytes;
+    }
+
+private:
+    std::ifstream stream;
+};
+
+std::uint32_t bigEndian (const unsigned char* p, int count)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = (value << 8) | p[i];
+    return value;
+}
+
+std::uint32_t littleEndian (const unsigned char* p, int count)
+{
+    std::uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = (value << 8) | p[i];
+    return value;
+}
+
+bool startsWith (const std::vector<unsigned char>& bytes, const char* signature, size_t length)
+{
+    return bytes.size() >= length && std::memcmp (bytes.data(), signature, length) == 0;
+}
+
+std::optional<PhotoHeader> sized (PhotoFormat format, std::uint32_t width, std::uint32_t height)
+{
+    if (width == 0 || height == 0)
+        return {};
+
+    return PhotoHeader { format, width, height };
+}
+
+// Segments up to the first start-of-frame marker, which holds the size.
+std::optional<PhotoHeader> readJpeg (HeaderReader& reader)
+{
+    std::streamoff offset = 2;
+
+    for (int segments = 0; segments < maxJpegSegments; ++segments)
+    {
+        unsigned char marker[2];
+
+        if (! reader.read (offset, marker, 2) || marker[0] != 0xff)
+            return {};
+
+        // Fill bytes before a marker.
+        if (marker[1] == 0xff)
+        {
+            ++offset;
+            continue;
+        }
+
+        const auto code = marker[1];
+        offset += 2;
+
+        if (code == 0x01 || (code >= 0xd0 && code <= 0xd8))
+            continue; // markers without a segment
+
+        if (code == 0xd9 || code == 0xda)
+            return {}; // image end or scan data before any frame
+
+        unsigned char segment[7];
+
+        if (! reader.read (offset, segment, 2))
+            return {};
+
+        const auto length = bigEndian (segment, 2);
+
+        if (length < 2)
+            return {};
+
+        const bool isFrame = code >= 0xc0 && code <= 0xcf && code != 0xc4 && code != 0xc8 && code != 0xcc;
+
+        if (isFrame)
+        {
+            if (length < 7 || ! reader.read (offset, segment, 7))
+                return {};
+
+            return sized (PhotoFormat::jpeg, bigEndian (segment + 5, 2), bigEndian (segment + 3, 2));
+        }
+
+        offset += length;
+    }
+
+    return {};
+}
+
+std::optional<PhotoHeader> readPng (const std::vector<unsigned char>& head)
+{
+    // The first chunk must be IHDR: length 13, type, width, height.
+    if (head.size() < 24 || bigEndian (head.data() + 8, 4) != 13 || std::memcmp (head.data() + 12, "IHDR", 4) != 0)
+        return {};
+
+    return sized (PhotoFormat::png, bigEndian (head.data() + 16, 4), bigEndian (head.data() + 20, 4));
+}
+
+// ImageWidth and ImageLength of the first directory, the picture the decoder reads.
+std::optional<PhotoHeader> readTiff (HeaderReader& reader, bool little)
+{
+    const auto number = [little] (const unsigned char* p, int count)
+    { return little ? littleEndian (p, count) : bigEndian (p, count); };
+
+    unsigned char bytes[12];
+
+    if (! reader.read (4, bytes, 4))
+        return {};
+
+    const std::streamoff directory = number (bytes, 4);
+
+    if (! reader.read (directory, bytes, 2))
+        return {};
+
+    const auto entries = number (bytes, 2);
+    std::uint32_t width = 0, height = 0;
+
+    for (std::uint32_t i = 0; i < entries; ++i)
+    {
+        if (! reader.read (directory + 2 + 12 * (std::streamoff) i, bytes, 12))
+            return {};
+
+        const auto tag = number (bytes, 2);
+        const auto type = number (bytes + 2, 2);
+
+        if (tag != 256 && tag != 257)
+            continue;
+
+        // SHORT or LONG, the value itself in the entry.
+        std::uint32_t value = 0;
+        if (type == 3)
+            value = number (bytes + 8, 2);
+        else if (type == 4)
+            value = number (bytes + 8, 4);
+        else
+            return {};
+
+        (tag == 256 ? width : height) = value;
+    }
+
+    return sized (PhotoFormat::tiff, width, height);
+}
+
+std::optional<PhotoHeader> readBmp (const std::vector<unsigned char>& head)
+{
+    if (head.size() < 26)
+        return {};
+
+    const auto infoSize = littleEndian (head.data() + 14, 4);
+
+    // The old OS/2 header has 16-bit sizes.
+    if (infoSize == 12)
+        return sized (PhotoFormat::bmp, littleEndian (head.data() + 18, 2), littleEndian (head.data() + 20, 2));
+
+    const auto width = (std::int32_t) littleEndian (head.data() + 18, 4);
+    const auto height = (std::int32_t) littleEndian (head.data() + 22, 4);
+
+    // A negative height stores the rows top-down.
+    if (width <= 0 || height == INT32_MIN)
+        return {};
+
+    return sized (PhotoFormat::bmp, (std::uint32_t) width, (std::uint32_t) std::abs (height));
+}
+
+// Whitespace and '#' comments (to the end of the line), then a decimal number, as the decoder
+// reads them.
+bool readAnymapNumber (const std::vector<unsigned char>& head, size_t& position, std::uint32_t& value)
+{
+    for (;;)
+    {
+        if (position >= head.size())
+            return false;
+
+        const auto c = head[position];
+
+        if (c == '#')
+        {
+            while (position < head.size() && head[position] != '\n' && head[position] != '\r')
+                ++position;
+        }
+        else if (std::isspace (c))
+        {
+            ++position;
+        }
+        else
+        {
+            break;
+        }
+    }
+
+    std::uint64_t number = 0;
+    size_t digits = 0;
+
+    while (position < head.size() && std::isdigit (head[position]))
+    {
+        number = number * 10 + (std::uint64_t) (head[position++] - '0');
+
+        if (number > UINT32_MAX)
+            return false;
+
+        ++digits;
+    }
+
+    value = (std::uint32_t) number;
+    return digits > 0;
+}
+
+std::optional<PhotoHeader> readPortableAnymap (const std::vector<unsigned char>& head)
+{
+    size_t position = 2;
+    std::uint32_t width = 0, height = 0;
+
+    if (! readAnymapNumber (head, position, width) || ! readAnymapNumber (head, position, height))
+        return {};
+
+    return sized (PhotoFormat::portableAnymap, width, height);
+}
+
+std::vector<std::string> textLines (const std::vector<unsigned char>& head)
+{
+    std::vector<std::string> lines (1);
+
+    for (const auto c : head)
+    {
+        if (c == '\n')
+            lines.emplace_back();
+        else
+            lines.back() += (char) c;
+    }
+
+    return lines;
+}
+
+// "WIDTH n" and "HEIGHT n" lines up to ENDHDR.
+std::optional<PhotoHeader> readPam (const std::vector<unsigned char>& head)
+{
+    std::uint32_t width = 0, height = 0;
+    const auto lines = textLines (head);
+
+    for (size_t i = 1; i + 1 < lines.size(); ++i)
+    {
+        std::istringstream fields (lines[i]);
+        std::string token;
+        fields >> token;
+
+        if (token.empty() || token[0] == '#')
+            continue;
+
+        if (token == "ENDHDR")
+            return sized (PhotoFormat::pam, width, height);
+
+        long long value = 0;
+
+        if ((token == "WIDTH" || token == "HEIGHT") && (! (fields >> value) || value < 0 || value > UINT32_MAX))
+            return {};
+
+        if (token == "WIDTH")
+            width = (std::uint32_t) value;
+        else if (token == "HEIGHT")
+            height = (std::uint32_t) value;
+    }
+
+    return {};
+}
+
+// Header lines up to the first empty one; the next line gives the size. The decoder takes only
+// the usual orientation, "-Y height +X width".
+std::optional<PhotoHeader> readRadianceHdr (const std::vector<unsigned char>& head)
+{
+    const auto lines = textLines (head);
+
+    for (size_t i = 1; i + 1 < lines.size(); ++i)
+    {
+        if (! lines[i].empty())
+            continue;
+
+        int width = 0, height = 0;
+
+        if (std::sscanf (lines[i + 1].c_str(), "-Y %d +X %d", &height, &width) != 2 || width <= 0 || height <= 0)
+            return {};
+
+        return sized (PhotoFormat::radianceHdr, (std::uint32_t) width, (std::uint32_t) height);
+    }
+
+    return {};
+}
+} // namespace
+
+std::optional<PhotoHeader> readPhotoHeader (const juce::String& path)
+{
+    // Only plain files: a directory "opens" as a stream that reads nothing sensible.
+    const auto file = std::filesystem::u8path (path.toStdString());
+    std::error_code error;
+
+    if (! std::filesystem::is_regular_file (file, error))
+        return {};
+
+    HeaderReader reader (file);
+
+    if (! reader.isOpen())
+        return {};
+
+    const auto head = reader.head (4096);
+    const auto textHead = [&reader] { return reader.head (maxTextHeaderBytes); };
+
+    if (startsWith (head, "\xff\xd8\xff", 3))
+        return readJpeg (reader);
+
+    if (startsWith (head, "\x89PNG\r\n\x1a\n", 8))
+        return readPng (head);
+
+    if (startsWith (head, "II\x2a\x00", 4))
+        return readTiff (reader, true);
+
+    if (startsWith (head, "MM\x00\x2a", 4))
+        return readTiff (reader, false);
+
+    if (startsWith (head, "BM", 2))
+        return readBmp (head);
+
+    if (startsWith (head, "\x59\xa6\x6a\x95", 4) && head.size() >= 12)
+        return sized (PhotoFormat::sunRaster, bigEndian (head.data() + 4, 4), bigEndian (head.data() + 8, 4));
+
+    if (head.size() >= 3 && head[0] == 'P' && std::isspace (head[2]))
+    {
+        if (head[1] >= '1' && head[1] <= '6')
+            return readPortableAnymap (textHead());
+
+        // The library tries its DICOM reader before its PAM reader, and that one looks for
+        // "DICM" at offset 128: such a file would not reach the PAM reader.
+        if (head[1] == '7' && ! (head.size() >= 132 && std::memcmp (head.data() + 128, "DICM", 4) == 0))
+            return readPam (textHead());
+    }
+
+    if (startsWith (head, "#?RADIANCE", 10) || startsWith (head, "#?RGBE", 6))
+        return readRadianceHdr (textHead());
+
+    return {};
+}

@@ -1,0 +1,193 @@
+#include "engine/ImageConversion.h"
+#include "engine/PhotoHeader.h"
+#include "tests/engine/PhotoFiles.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <string>
+
+using namespace engine_test;
+
+namespace
+{
+std::vector<uchar> bytesOf (const std::string& text)
+{
+    return { text.begin(), text.end() };
+}
+
+std::vector<uchar> operator+ (std::vector<uchar> a, const std::vector<uchar>& b)
+{
+    a.insert (a.end(), b.begin(), b.end());
+    return a;
+}
+
+void putLittleEndian (std::vector<uchar>& bytes, size_t at, std::uint32_t value, int count)
+{
+    for (int i = 0; i < count; ++i)
+        bytes[at + (size_t) i] = (uchar) (value >> (8 * i));
+}
+
+std::vector<uchar> encodeWith (const char* extension, const cv::Mat& mat, std::vector<int> parameters)
+{
+    std::vector<uchar> bytes;
+    EXPECT_TRUE (cv::imencode (extension, mat, bytes, parameters)) << extension;
+    return bytes;
+}
+
+// A BMP stored top-down (negative height), as other writers make them.
+std::vector<uchar> topDownBmp (const cv::Mat& mat)
+{
+    cv::Mat flipped;
+    cv::flip (mat, flipped, 0);
+    auto bytes = encode (".bmp", flipped);
+    putLittleEndian (bytes, 22, (std::uint32_t) -mat.rows, 4);
+    return bytes;
+}
+
+// Big-endian TIFF header whose only directory has the size as LONG width and SHORT height.
+std::vector<uchar> bigEndianTiffHeader (std::uint32_t width, std::uint16_t height)
+{
+    std::vector<uchar> bytes { 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 2 };
+    bytes.resize (10 + 2 * 12 + 4, 0);
+    const size_t first = 10, second = 22;
+    putBigEndian (bytes, first, 256, 2);
+    putBigEndian (bytes, first + 2, 4, 2);
+    putBigEndian (bytes, first + 4, 1, 4);
+    putBigEndian (bytes, first + 8, width, 4);
+    putBigEndian (bytes, second, 257, 2);
+    putBigEndian (bytes, second + 2, 3, 2);
+    putBigEndian (bytes, second + 4, 1, 4);
+    putBigEndian (bytes, second + 8, height, 2);
+    return bytes;
+}
+
+// A JPEG whose frame header comes after a large application segment (as with big EXIF data).
+std::vector<uchar> jpegWithLargeSegment (const cv::Mat& mat)
+{
+    auto jpeg = encode (".jpg", mat);
+    std::vector<uchar> segment { 0xff, 0xe2, 0xff, 0xff };
+    segment.resize (2 + 0xffff, 'x');
+    jpeg.insert (jpeg.begin() + 2, segment.begin(), segment.end());
+    return jpeg;
+}
+} // namespace
+
+TEST (PhotoHeader, readsTheSizeOfEveryFormatThatReachesTheDecoder)
+{
+    testing_support::TemporaryFolder temporary;
+    const auto colour = makeRandomMat (37, 23, 5);
+    cv::Mat grey;
+    cv::cvtColor (colour, grey, cv::COLOR_BGR2GRAY);
+    cv::Mat radiance;
+    colour.convertTo (radiance, CV_32FC3, 1.0 / 255.0);
+
+    const auto pixels = std::vector<uchar> (37 * 23 * 3, 128);
+
+    const struct
+    {
+        const char* what;
+        std::vector<uchar> bytes;
+        PhotoFormat format;
+        std::uint32_t width, height;
+        bool decodes; // the decoder takes the file, at that size
+    } cases[] = {
+        { "JPEG", encode (".jpg", colour), PhotoFormat::jpeg, 37, 23, true },
+        { "JPEG after a 64 KB segment", jpegWithLargeSegment (colour), PhotoFormat::jpeg, 37, 23, true },
+        { "progressive JPEG", encodeWith (".jpg", colour, { cv::IMWRITE_JPEG_PROGRESSIVE, 1 }), PhotoFormat::jpeg, 37, 23, true },
+        { "JPEG claiming 30000 x 30000", jpegClaimingSize (30000, 30000), PhotoFormat::jpeg, 30000, 30000, false },
+        { "PNG", encode (".png", colour), PhotoFormat::png, 37, 23, true },
+        { "PNG claiming 20000 x 20000", pngClaimingSize (20000, 20000), PhotoFormat::png, 20000, 20000, false },
+        { "little-endian TIFF", encode (".tiff", colour), PhotoFormat::tiff, 37, 23, true },
+        { "big-endian TIFF header", bigEndianTiffHeader (70000, 500), PhotoFormat::tiff, 70000, 500, false },
+        { "BMP", encode (".bmp", colour), PhotoFormat::bmp, 37, 23, true },
+        { "top-down BMP", topDownBmp (colour), PhotoFormat::bmp, 37, 23, true },
+        { "OS/2 BMP header", bytesOf (std::string ("BM") + std::string (12, '\0')) + std::vector<uchar> { 12, 0, 0, 0, 0x34, 0x12, 0x78, 0x56, 1, 0, 24, 0 },
+          PhotoFormat::bmp, 0x1234, 0x5678, false },
+        { "Sun raster", encode (".ras", colour), PhotoFormat::sunRaster, 37, 23, true },
+        { "binary PPM", encode (".ppm", colour), PhotoFormat::portableAnymap, 37, 23, true },
+        { "ASCII PGM", encodeWith (".pgm", grey, { cv::IMWRITE_PXM_BINARY, 0 }), PhotoFormat::portableAnymap, 37, 23, true },
+        { "PPM with comments", bytesOf ("P6\n# made by hand\n37 # width\n 23\n255\n") + pixels, PhotoFormat::portableAnymap, 37, 23, true },
+        { "PBM", encode (".pbm", grey), PhotoFormat::portableAnymap, 37, 23, true },
+        { "PAM", encode (".pam", colour), PhotoFormat::pam, 37, 23, true },
+        { "Radiance HDR", encode (".hdr", radiance), PhotoFormat::radianceHdr, 37, 23, true },
+        { "Radiance HDR with the other signature", bytesOf ("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 9000 +X 12000\n"),
+          PhotoFormat::radianceHdr, 12000, 9000, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto file = writeFile (temporary.folder, "photo", c.bytes);
+        const auto header = readPhotoHeader (file.getFullPathName());
+
+        ASSERT_TRUE (header.has_value());
+        EXPECT_EQ (header->format, c.format);
+        EXPECT_EQ (header->width, c.width);
+        EXPECT_EQ (header->height, c.height);
+
+        if (c.decodes)
+        {
+            const auto decoded = decodeImageFile (file.getFullPathName());
+            EXPECT_EQ (decoded.cols, (int) c.width);
+            EXPECT_EQ (decoded.rows, (int) c.height);
+        }
+    }
+}
+
+TEST (PhotoHeader, otherFormatsAndBrokenHeadersNeverReachTheDecoder)
+{
+    testing_support::TemporaryFolder temporary;
+    const auto colour = makeRandomMat (64, 48, 9);
+    cv::Mat floats;
+    colour.convertTo (floats, CV_32FC3, 1.0 / 255.0);
+
+    // DICOM: a 128-byte preamble, then "DICM".
+    auto dicom = std::vector<uchar> (128, 0) + bytesOf ("DICM");
+    dicom.resize (400, 0);
+
+    // A PAM header with "DICM" where the DICOM reader looks, which the library tries first.
+    auto pamDicom = encode (".pam", colour);
+    std::copy_n ("DICM", 4, pamDicom.begin() + 128);
+
+    auto cutPng = encode (".png", colour);
+    cutPng.resize (20);
+
+    const struct
+    {
+        const char* what;
+        std::vector<uchar> bytes;
+        bool libraryWouldDecode; // shows that the refusal is ours, not the library's
+    } cases[] = {
+        { "WebP", encode (".webp", colour), true },
+        { "JPEG 2000", encode (".jp2", colour), true },
+        { "PFM", encode (".pfm", floats), true },
+        { "OpenEXR signature", std::vector<uchar> { 0x76, 0x2f, 0x31, 0x01, 2, 0, 0, 0 } + bytesOf (std::string (200, '\0')), false },
+        { "JPEG 2000 codestream signature", std::vector<uchar> { 0xff, 0x4f, 0xff, 0x51 } + bytesOf (std::string (200, '\0')), false },
+        { "DICOM", dicom, false },
+        { "PAM that the DICOM reader would take", pamDicom, false },
+        { "PNG cut in its header", cutPng, false },
+        { "JPEG with its scan before any frame", std::vector<uchar> { 0xff, 0xd8, 0xff, 0xda, 0, 2 }, false },
+        { "PPM without a height", bytesOf ("P6\n37\n"), false },
+        { "PAM without ENDHDR", bytesOf ("P7\nWIDTH 4\nHEIGHT 4\n"), false },
+        { "Radiance HDR turned on its side", bytesOf ("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n+X 30 -Y 20\n"), false },
+        { "BMP claiming no width", bytesOf (std::string ("BM") + std::string (12, '\0')) + std::vector<uchar> { 40, 0, 0, 0, 0, 0, 0, 0, 5, 0, 0, 0 }, false },
+        { "text", bytesOf ("P is for photo, but this is not one."), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto file = writeFile (temporary.folder, "photo.jpg", c.bytes);
+
+        EXPECT_FALSE (readPhotoHeader (file.getFullPathName()).has_value());
+        EXPECT_TRUE (decodeImageFile (file.getFullPathName()).empty());
+
+        if (c.libraryWouldDecode)
+            EXPECT_FALSE (cv::imdecode (c.bytes, cv::IMREAD_COLOR).empty());
+    }
+
+    EXPECT_FALSE (readPhotoHeader (temporary.folder.getFullPathName()).has_value());
+    EXPECT_FALSE (readPhotoHeader (temporary.folder.getChildFile ("missing.png").getFullPathName()).has_value());
+}

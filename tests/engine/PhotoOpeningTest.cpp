@@ -1,0 +1,273 @@
+#include "engine/ImageAllocation.h"
+#include "engine/ImageConversion.h"
+#include "engine/MemoryBudget.h"
+#include "engine/PhotoOpening.h"
+#include "tests/engine/PhotoFiles.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <fstream>
+#include <limits>
+#include <string>
+
+#include <sys/resource.h>
+
+// A failed allocation must come back as a null pointer for the tests below to see it, also
+// under the sanitizers (whose default is to end the process).
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+
+extern "C" const char* __tsan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+
+using namespace engine_test;
+
+namespace
+{
+constexpr std::uint64_t gigabyte = 1ull << 30;
+
+// Peak resident memory of this process so far, in bytes.
+std::uint64_t peakResidentBytes()
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+
+    while (std::getline (status, line))
+        if (line.rfind ("VmHWM:", 0) == 0)
+            return std::stoull (line.substr (6)) * 1024;
+
+    return 0;
+}
+
+// Address space this process uses, in bytes.
+std::uint64_t virtualMemoryBytes()
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+
+    while (std::getline (status, line))
+        if (line.rfind ("VmSize:", 0) == 0)
+            return std::stoull (line.substr (7)) * 1024;
+
+    return 0;
+}
+
+class PhotoOpening : public testing::Test
+{
+protected:
+    void pretendAvailable (std::uint64_t bytes)
+    {
+        gAvailableMemorySource = [bytes] { return bytes; };
+    }
+
+    void TearDown() override { gAvailableMemorySource = nullptr; }
+
+    // Answers the question and counts how often it came.
+    std::function<bool()> answer (bool yes)
+    {
+        return [this, yes]
+        {
+            ++questions;
+            return yes;
+        };
+    }
+
+    testing_support::TemporaryFolder temporary;
+    int questions = 0;
+};
+} // namespace
+
+TEST (MemoryBudget, largestSizeThatFitsKeepsTheAspectRatioAndFits)
+{
+    const struct
+    {
+        int width, height;
+        std::uint64_t available;
+        int expectedWidth, expectedHeight;
+    } cases[] = {
+        { 30000, 30000, runBytesPerPixel * 1000 * 1000, 1000, 1000 },
+        { 6000, 4000, runBytesPerPixel * 3000 * 2000, 3000, 2000 },
+        { 6000, 4000, runBytesPerPixel * 3000 * 2000 - 1, 2999, 1999 },
+        { 4000, 6000, runBytesPerPixel * 24000000, 4000, 6000 },       // fits as it is
+        { 4000, 6000, runBytesPerPixel * 24000000 + 99, 4000, 6000 },
+        { 100000, 3, runBytesPerPixel * 1000, 1000, 1 },              // thinner than one row
+        { 30000, 30000, runBytesPerPixel - 1, 0, 0 },                  // not even a pixel
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height) + " in " + juce::String ((juce::int64) c.available));
+        const auto size = largestSizeThatFits (c.width, c.height, c.available);
+        EXPECT_EQ (size.width, c.expectedWidth);
+        EXPECT_EQ (size.height, c.expectedHeight);
+
+        if (size.width > 0)
+            EXPECT_TRUE (runFitsInMemory ((std::uint64_t) size.width, (std::uint64_t) size.height, c.available));
+    }
+
+    EXPECT_TRUE (runFitsInMemory (1000, 1000, runBytesPerPixel * 1000000));
+    EXPECT_FALSE (runFitsInMemory (1000, 1001, runBytesPerPixel * 1000000));
+    EXPECT_FALSE (runFitsInMemory (0xffffffffu, 0xffffffffu, std::numeric_limits<std::uint64_t>::max() - 1));
+}
+
+TEST (MemoryBudget, availableMemoryIsThisMachinesUnlessReplaced)
+{
+    const auto meminfo = readMemAvailable();
+    EXPECT_GT (meminfo, 16ull << 20);
+    EXPECT_LT (meminfo, 1ull << 50);
+    EXPECT_NEAR ((double) availableMemory(), (double) meminfo, (double) gigabyte);
+
+    gAvailableMemorySource = [] { return gigabyte; };
+    EXPECT_EQ (availableMemory(), gigabyte);
+    gAvailableMemorySource = nullptr;
+}
+
+TEST_F (PhotoOpening, aJpegTooLargeForTheMemoryIsNotDecodedWithoutAYes)
+{
+    // 5 KB that claim 30000 x 30000: 900 MP, far more than 1 GB allows.
+    const auto file = writeFile (temporary.folder, "huge.jpg", jpegClaimingSize (30000, 30000));
+    ASSERT_LT (file.getSize(), 8000);
+    pretendAvailable (gigabyte);
+
+    const auto peakBefore = peakResidentBytes();
+    const auto declined = decodePhotoToOpen (file.getFullPathName(), answer (false));
+
+    EXPECT_EQ (questions, 1);
+    EXPECT_TRUE (declined.declined);
+    EXPECT_TRUE (declined.pixels.empty());
+
+    // Yes: the largest size that fits, decoded at an eighth and brought down by the area filter;
+    // the full 2.7 GB of pixels were never in memory.
+    const auto reduced = decodePhotoToOpen (file.getFullPathName(), answer (true));
+    const auto peakGrowth = peakResidentBytes() - peakBefore;
+
+    EXPECT_EQ (questions, 2);
+    EXPECT_FALSE (reduced.declined);
+    const auto expected = largestSizeThatFits (30000, 30000, gigabyte);
+    ASSERT_EQ (expected.width, 3276);
+    ASSERT_EQ (reduced.pixels.type(), CV_8UC3);
+    EXPECT_EQ (reduced.pixels.cols, expected.width);
+    EXPECT_EQ (reduced.pixels.rows, expected.height);
+    EXPECT_LT (peakGrowth, 500ull << 20);
+
+    cv::Mat reference;
+    cv::resize (cv::imread (file.getFullPathName().toStdString(), cv::IMREAD_REDUCED_COLOR_8), reference,
+                cv::Size (expected.width, expected.height), 0.0, 0.0, cv::INTER_AREA);
+    EXPECT_EQ (cv::norm (reduced.pixels, reference, cv::NORM_INF), 0.0);
+
+    // Stored 64 x 32 and turned upright by its EXIF orientation: the reduced copy is upright too.
+    const auto turned = writeFile (temporary.folder, "turned.jpg", withExifOrientation (encode (".jpg", makeRandomMat (64, 32, 2)), 6));
+    pretendAvailable (runBytesPerPixel * 32 * 16);
+    const auto upright = decodePhotoToOpen (turned.getFullPathName(), answer (true));
+    EXPECT_EQ (upright.pixels.cols, 16);
+    EXPECT_EQ (upright.pixels.rows, 32);
+}
+
+TEST_F (PhotoOpening, otherFormatsAreDecodedWholeThenReducedByArea)
+{
+    // A PNG of 20000 x 20000 (its header; no data to decode) asks like the JPEG; decoding it
+    // whole takes 1.2 GB, so this time there are 2 GB.
+    const auto claimed = writeFile (temporary.folder, "huge.png", pngClaimingSize (20000, 20000));
+    pretendAvailable (2 * gigabyte);
+    EXPECT_TRUE (decodePhotoToOpen (claimed.getFullPathName(), answer (false)).declined);
+    EXPECT_EQ (questions, 1);
+
+    // A real one, with memory pretended for 500 x 375 pixels: reduced by 2.4.
+    const auto photo = makePortraitLikeMat (1200, 900, 3);
+    const auto file = writeFile (temporary.folder, "photo.png", encode (".png", photo));
+    pretendAvailable (runBytesPerPixel * 500 * 375);
+
+    const auto reduced = decodePhotoToOpen (file.getFullPathName(), answer (true));
+    EXPECT_EQ (questions, 2);
+
+    cv::Mat reference;
+    cv::resize (photo, reference, cv::Size (500, 375), 0.0, 0.0, cv::INTER_AREA);
+    ASSERT_EQ (reduced.pixels.size(), reference.size());
+    EXPECT_EQ (cv::norm (reduced.pixels, reference, cv::NORM_INF), 0.0);
+
+    // With enough memory it is decoded as it is, without a question.
+    pretendAvailable (runBytesPerPixel * 1200 * 900);
+    const auto whole = decodePhotoToOpen (file.getFullPathName(), answer (true));
+    EXPECT_EQ (questions, 2);
+    EXPECT_EQ (cv::norm (whole.pixels, photo, cv::NORM_INF), 0.0);
+}
+
+TEST_F (PhotoOpening, aPhotoThatCannotBeDecodedEvenReducedIsNotOffered)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<uchar> bytes;
+        std::uint64_t available;
+    } cases[] = {
+        // Decoding the PNG whole takes 1.2 GB; an eighth of the JPEG 42 MB.
+        { "PNG of 20000 x 20000 in 1 GB", pngClaimingSize (20000, 20000), gigabyte },
+        { "JPEG of 30000 x 30000 in 40 MB", jpegClaimingSize (30000, 30000), 40ull << 20 },
+        // Beyond what the decoder takes at all (2^30 pixels), whatever the memory.
+        { "PNG of 40000 x 40000 in 100 GB", pngClaimingSize (40000, 40000), 100 * gigabyte },
+        { "not even one pixel fits", pngClaimingSize (200, 200), runBytesPerPixel - 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto file = writeFile (temporary.folder, "photo", c.bytes);
+        pretendAvailable (c.available);
+
+        const auto photo = decodePhotoToOpen (file.getFullPathName(), answer (true));
+        EXPECT_TRUE (photo.pixels.empty());
+        EXPECT_FALSE (photo.declined);
+    }
+
+    EXPECT_EQ (questions, 0);
+}
+
+TEST (ImageAllocation, failedAllocationsThrowInsteadOfGivingImagesWithoutPixels)
+{
+    gAvailableMemorySource = [] { return std::numeric_limits<std::uint64_t>::max(); };
+
+    // With the address space held to a little more than is in use, the framework's allocation of
+    // 1.2 GB fails and gives an image without pixel data.
+    {
+        rlimit before {};
+        ASSERT_EQ (getrlimit (RLIMIT_AS, &before), 0);
+        rlimit tight = before;
+        tight.rlim_cur = (rlim_t) (virtualMemoryBytes() + (256ull << 20));
+        ASSERT_EQ (setrlimit (RLIMIT_AS, &tight), 0);
+        const auto allocation = [] { allocateImage (juce::Image::RGB, 20000, 20000, false); };
+        EXPECT_THROW (allocation(), std::bad_alloc);
+        ASSERT_EQ (setrlimit (RLIMIT_AS, &before), 0);
+    }
+
+    // Images the framework cannot address (it counts their bytes in an int) are never made.
+    EXPECT_THROW (allocateImage (juce::Image::RGB, 30000, 30000, false), std::bad_alloc);
+    EXPECT_THROW (allocateImage (juce::Image::ARGB, 23171, 23171, false), std::bad_alloc);
+
+    // More than the memory available is refused before the system is asked.
+    gAvailableMemorySource = [] { return (std::uint64_t) 3 * 1000 * 1000 - 1; };
+    EXPECT_THROW (allocateImage (juce::Image::RGB, 1000, 1000, false), std::bad_alloc);
+    EXPECT_THROW (copyImage (makeRandomImage (juce::Image::RGB, 1000, 1000, 1)), std::bad_alloc);
+    EXPECT_NO_THROW (allocateImage (juce::Image::RGB, 998, 1000, false)); // rows padded to 4 bytes
+    gAvailableMemorySource = nullptr;
+
+    // A copy has its own pixels, equal to the original's, also for part of a larger image.
+    for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
+    {
+        const auto image = makeRandomImage (format, 31, 17, 4);
+        for (const auto& source : { image, image.getClippedImage ({ 3, 2, 20, 15 }) })
+        {
+            const auto copy = copyImage (source);
+            EXPECT_TRUE (samePixels (copy, source.createCopy()));
+            EXPECT_NE (juce::Image::BitmapData (copy, juce::Image::BitmapData::readOnly).data,
+                       juce::Image::BitmapData (source, juce::Image::BitmapData::readOnly).data);
+        }
+    }
+
+    EXPECT_TRUE (copyImage ({}).isNull());
+}
