@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "feedback/FeedbackDialog.h"
+#include "ui/FileDialogBlock.h"
 #include "ui/MainComponent.h"
 
 TavikVellLumettaApplication::MainWindow* gMainWindow = nullptr;
@@ -46,6 +47,10 @@ TavikVellLumettaApplication::MainWindow::~MainWindow()
 
 void TavikVellLumettaApplication::MainWindow::closeButtonPressed()
 {
+    // The window manager's close arrives here past the block that a file dialog puts up.
+    if (FileDialogBlock::isActive())
+        return;
+
     setLookAndFeel (nullptr);
 
     if (auto* application = juce::JUCEApplicationBase::getInstance())

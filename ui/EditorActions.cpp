@@ -4,13 +4,15 @@
 #include "engine/ProcessingRun.h"
 #include "engine/ResultComposition.h"
 #include "localisation/StringLookup.h"
+#include "ui/FileDialogBlock.h"
 #include "ui/LeftComponentsSidePanel.h"
 #include "ui/RightComponentsSidePanel.h"
+#include "ui/SafeFileWriter.h"
 #include "ui/ZoomedImageComponent.h"
 
 namespace
 {
-const juce::String filePatterns ("*.jpg;*.png");
+const juce::String filePatterns ("*.jpg;*.jpeg;*.png");
 
 juce::String localised (const wchar_t* key)
 {
@@ -55,46 +57,51 @@ std::unique_ptr<juce::ImageFileFormat> writerForExtension (const juce::String& u
     if (upperCaseExtension == ".PNG")
         return std::make_unique<juce::PNGImageFormat>();
 
-    if (upperCaseExtension == ".JPG" || upperCaseExtension == ".JEPG" || upperCaseExtension.isEmpty())
+    // ".JEPG", a misspelling earlier versions accepted, keeps working.
+    if (upperCaseExtension == ".JPG" || upperCaseExtension == ".JPEG" || upperCaseExtension == ".JEPG"
+        || upperCaseExtension.isEmpty())
         return std::make_unique<juce::JPEGImageFormat>();
 
     return {};
 }
 
-// Writes through a temporary file beside the target, so that a failed write never costs the
-// user the file that was there before.
-void writeImage (const juce::Image& image, const juce::File& target, juce::ImageFileFormat& writer)
+// A save that writes nothing says so: the file's name and why.
+void showSaveFailure (const juce::File& file, const juce::String& reason)
 {
-    juce::TemporaryFile temporary (target);
+    juce::AlertWindow::showMessageBoxAsync (juce::AlertWindow::NoIcon, localised (L"IDS_SAVE"),
+                                            file.getFileName() + ": " + reason, {}, nullptr, nullptr);
+}
 
-    {
-        juce::FileOutputStream stream (temporary.getFile(), 16384);
+// The dialog runs with the editor's window blocked: the framework's Linux dialogs would let the
+// editor go on taking input underneath.
+bool showWithEditorBlocked (juce::FileChooser& chooser, int flags)
+{
+    if (gLeftPanel == nullptr)
+        return chooser.showDialog (flags, nullptr);
 
-        if (stream.failedToOpen() || ! writer.writeImageToStream (image, stream))
-            return;
+    const FileDialogBlock block (*gLeftPanel);
+    return chooser.showDialog (flags, nullptr);
+}
 
-        stream.flush();
-
-        if (stream.getStatus().failed())
-            return;
-    }
-
-    temporary.overwriteTargetFileWithTemporary();
+// Asked again once a dialog has returned: a run that got under way meanwhile owns the state that
+// opening would replace and saving would read.
+bool runUnderWay()
+{
+    return gIsProcessing || isRunUnderWay();
 }
 } // namespace
 
 void openImageFile()
 {
-    if (gIsProcessing)
+    if (gIsProcessing || FileDialogBlock::isActive())
         return;
 
     juce::FileChooser chooser (localised (L"IDS_OPEN_TITLE"),
                                juce::File::getSpecialLocation (juce::File::userPicturesDirectory),
                                filePatterns, true);
 
-    if (! chooser.showDialog (juce::FileBrowserComponent::openMode
-                                  | juce::FileBrowserComponent::canSelectFiles,
-                              nullptr))
+    if (! showWithEditorBlocked (chooser, juce::FileBrowserComponent::openMode
+                                              | juce::FileBrowserComponent::canSelectFiles))
         return;
 
     openChosenImageFile (chooser.getResult());
@@ -102,21 +109,23 @@ void openImageFile()
 
 void openChosenImageFile (const juce::File& chosen)
 {
+    if (runUnderWay())
+        return;
+
     if (chosen.getFullPathName().isNotEmpty() && chosen.exists())
         loadImage (chosen);
 }
 
 void saveResultImage()
 {
-    if (gIsProcessing)
+    if (gIsProcessing || FileDialogBlock::isActive())
         return;
 
     juce::FileChooser chooser (localised (L"IDS_SAVE_TITLE"), juce::File(), filePatterns, true);
 
-    if (! chooser.showDialog (juce::FileBrowserComponent::saveMode
-                                  | juce::FileBrowserComponent::canSelectFiles
-                                  | juce::FileBrowserComponent::warnAboutOverwriting,
-                              nullptr))
+    if (! showWithEditorBlocked (chooser, juce::FileBrowserComponent::saveMode
+                                              | juce::FileBrowserComponent::canSelectFiles
+                                              | juce::FileBrowserComponent::warnAboutOverwriting))
         return;
 
     writeResultImageForChosenFile (chooser.getResult());
@@ -124,7 +133,7 @@ void saveResultImage()
 
 void writeResultImageForChosenFile (const juce::File& chosen)
 {
-    if (chosen == juce::File())
+    if (chosen == juce::File() || runUnderWay())
         return;
 
     const auto extension = chosen.getFileExtension().toUpperCase();
@@ -132,14 +141,36 @@ void writeResultImageForChosenFile (const juce::File& chosen)
     if (gResultImage.isNull())
         gResultImage = gOriginalImage.createCopy();
 
+    const auto target = extension.isEmpty() ? juce::File (chosen.getFullPathName() + ".JPG") : chosen;
     const auto writer = writerForExtension (extension);
 
-    // Without a photo there is nothing to write, and the PNG writer aborts on an empty image.
-    if (writer == nullptr || gResultImage.isNull())
+    if (writer == nullptr)
+    {
+        showSaveFailure (target, "Only PNG (.png) and JPEG (.jpg, .jpeg) images can be written.");
         return;
+    }
 
-    const auto target = extension.isEmpty() ? juce::File (chosen.getFullPathName() + ".JPG") : chosen;
-    writeImage (gResultImage, target, *writer);
+    // Without a photo there is nothing to write, and the PNG writer aborts on an empty image.
+    if (gResultImage.isNull())
+    {
+        showSaveFailure (target, "There is no image to write.");
+        return;
+    }
+
+    // Encoded whole in memory first: the framework's JPEG writer crashes when a stream write
+    // fails, and a memory stream does not fail.
+    juce::MemoryOutputStream encoded;
+
+    if (! writer->writeImageToStream (gResultImage, encoded))
+    {
+        showSaveFailure (target, "The image could not be encoded.");
+        return;
+    }
+
+    const auto written = writeFileSafely (target, encoded.getData(), encoded.getDataSize());
+
+    if (written.failed())
+        showSaveFailure (target, written.getErrorMessage());
 }
 
 void onWatermarkToggled (LeftComponentsSidePanel& panel)

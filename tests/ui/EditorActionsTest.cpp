@@ -4,6 +4,8 @@
 #include "engine/ResultComposition.h"
 #include "tests/support/TestHelpers.h"
 #include "tests/ui/EditorTestFixture.h"
+#include "tests/ui/ScopedTmpfs.h"
+#include "tests/ui/StandInZenity.h"
 #include "ui/EditorActions.h"
 #include "ui/LeftComponentsSidePanel.h"
 #include "ui/MainComponent.h"
@@ -12,8 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <future>
+#include <iostream>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testing_support::mediaFile;
 using testing_support::mouseEventAt;
@@ -106,29 +113,71 @@ void wheel (ZoomedImageComponent& view, float deltaY)
     view.mouseWheelMove (mouseEventAt (view, 10, 10), details);
 }
 
-// Where zenity or kdialog is installed the file dialog runs outside this process.
-bool nativeDialogsAvailable()
+// A picture that no compression makes small.
+juce::Image makeNoise (int width, int height)
 {
-    return juce::FileChooser::isPlatformDialogAvailable();
+    juce::Image image (juce::Image::RGB, width, height, false);
+    juce::Random random (7);
+
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixelAt (x, y, juce::Colour ((juce::uint32) random.nextInt()).withAlpha ((juce::uint8) 255));
+
+    return image;
 }
 
-// Cancels every modal window that appears, and counts them.
-struct ModalCanceller : juce::Timer
+mode_t permissionsOf (const juce::File& file)
 {
-    ModalCanceller() { startTimer (20); }
-    ~ModalCanceller() override { stopTimer(); }
+    struct stat info {};
+    ::stat (file.getFullPathName().toRawUTF8(), &info);
+    return info.st_mode & 07777;
+}
 
-    void timerCallback() override
+mode_t currentUmask()
+{
+    const auto mask = ::umask (022);
+    ::umask (mask);
+    return mask;
+}
+
+struct ShownAlert
+{
+    juce::String title, message;
+    bool operator== (const ShownAlert& o) const { return title == o.title && message == o.message; }
+};
+
+std::ostream& operator<< (std::ostream& out, const ShownAlert& alert)
+{
+    return out << "\"" << alert.title << "\": \"" << alert.message << "\"";
+}
+
+// The alert windows on screen, closed as they are read.
+std::vector<ShownAlert> takeAlerts()
+{
+    pumpMessages (20);
+    std::vector<ShownAlert> shown;
+
+    for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
     {
-        if (auto* modal = juce::Component::getCurrentlyModalComponent())
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
         {
-            ++cancelled;
-            modal->exitModalState (0);
+            // The window's description is its title, ". " and its text.
+            const auto title = alert->getName();
+            shown.push_back ({ title, alert->getDescription().fromFirstOccurrenceOf (title + ". ", false, false) });
+            alert->exitModalState (0);
         }
     }
 
-    int cancelled = 0;
-};
+    pumpMessages (20);
+    return shown;
+}
+
+std::vector<ShownAlert> saveAlert (const juce::String& fileName, const juce::String& reason)
+{
+    return { { "Save", fileName + ": " + reason } };
+}
+
+const juce::String cannotWriteType ("Only PNG (.png) and JPEG (.jpg, .jpeg) images can be written.");
 
 class EditorActionsTest : public EditorTestFixture
 {
@@ -178,11 +227,14 @@ TEST_F (EditorActionsTest, saveNamesChooseTheWriterAndTheTarget)
         { "photo.jpg", Kind::jpeg, "photo.jpg" },
         { "photo.JPG", Kind::jpeg, "photo.JPG" },
         { "photo.jepg", Kind::jpeg, "photo.jepg" },
+        { "photo.jpeg", Kind::jpeg, "photo.jpeg" },
+        { "photo.JPEG", Kind::jpeg, "photo.JPEG" },
+        { "photo.Jpeg", Kind::jpeg, "photo.Jpeg" },
         { "photo", Kind::jpeg, "photo.JPG" },
         { "my.pics/photo", Kind::jpeg, "my.pics/photo.JPG" },
-        { "photo.jpeg", std::nullopt, "" },
         { "photo.bmp", std::nullopt, "" },
         { "photo.", std::nullopt, "" },
+        { "photo.jpg.gif", std::nullopt, "" },
     };
 
     gResultImage = makeGradient (40, 30);
@@ -200,10 +252,13 @@ TEST_F (EditorActionsTest, saveNamesChooseTheWriterAndTheTarget)
 
         if (! c.kind.has_value())
         {
+            // Nothing written, and the user is told which types can be.
             EXPECT_EQ (filesIn (temp.folder), juce::StringArray());
+            EXPECT_EQ (takeAlerts(), saveAlert (juce::File (c.chosen).getFileName(), cannotWriteType));
             continue;
         }
 
+        EXPECT_EQ (takeAlerts(), std::vector<ShownAlert>());
         ASSERT_EQ (filesIn (temp.folder), juce::StringArray (c.written));
         const auto file = temp.folder.getChildFile (c.written);
         EXPECT_TRUE (contentOf (file) == encode (result, *c.kind));
@@ -240,6 +295,60 @@ TEST_F (EditorActionsTest, savingOverAnExistingFileLeavesOnlyTheNewImage)
     EXPECT_EQ (filesIn (temp.folder), juce::StringArray ({ "photo.JPG", "photo.png" }));
 }
 
+TEST_F (EditorActionsTest, savingKeepsPermissionBitsFollowsLinksAndNeverReplacesAFolder)
+{
+    gResultImage = makeGradient (40, 30);
+    const auto png = encode (gResultImage, Kind::png);
+
+    // An existing file keeps its bits; a new one gets what any new file gets.
+    for (const mode_t bits : { 0600, 0640, 0604, 0755 })
+    {
+        SCOPED_TRACE (juce::String::formatted ("%04o", (unsigned) bits).toStdString());
+        TemporaryFolder temp;
+        const auto target = temp.folder.getChildFile ("private.png");
+        ASSERT_TRUE (target.replaceWithText ("the old picture"));
+        ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), bits), 0);
+
+        writeResultImageForChosenFile (target);
+
+        EXPECT_TRUE (contentOf (target) == png);
+        EXPECT_EQ (permissionsOf (target), bits);
+    }
+
+    TemporaryFolder temp;
+    const auto fresh = temp.folder.getChildFile ("new.png");
+    writeResultImageForChosenFile (fresh);
+    EXPECT_EQ (permissionsOf (fresh), (mode_t) (0666 & ~currentUmask()));
+
+    // Through a link the file it names is replaced, and the link stays a link.
+    const auto real = temp.folder.getChildFile ("real.png");
+    const auto link = temp.folder.getChildFile ("link.png");
+    ASSERT_TRUE (real.replaceWithText ("the old picture"));
+    ASSERT_EQ (::chmod (real.getFullPathName().toRawUTF8(), 0640), 0);
+    ASSERT_TRUE (real.createSymbolicLink (link, false));
+
+    writeResultImageForChosenFile (link);
+
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_TRUE (contentOf (real) == png);
+    EXPECT_EQ (permissionsOf (real), (mode_t) 0640);
+
+    // A folder of the target's name stays a folder, empty as it was.
+    for (const auto* chosen : { "album.png", "album" })
+    {
+        SCOPED_TRACE (chosen);
+        TemporaryFolder folders;
+        const auto folder = folders.folder.getChildFile (juce::String (chosen) == "album" ? "album.JPG" : chosen);
+        ASSERT_TRUE (folder.createDirectory());
+
+        writeResultImageForChosenFile (folders.folder.getChildFile (chosen));
+
+        EXPECT_TRUE (folder.isDirectory());
+        EXPECT_EQ (filesIn (folders.folder), juce::StringArray());
+        EXPECT_EQ (takeAlerts(), saveAlert (folder.getFileName(), std::strerror (EISDIR)));
+    }
+}
+
 TEST_F (EditorActionsTest, aNullResultSavesACopyOfThePhoto)
 {
     const auto photo = gOriginalImage;
@@ -271,55 +380,156 @@ TEST_F (EditorActionsTest, aNullResultSavesACopyOfThePhoto)
     }
 }
 
-TEST_F (EditorActionsTest, aFailedWriteKeepsTheOldFile)
+TEST_F (EditorActionsTest, everyLegalNameSaves)
 {
     gResultImage = makeGradient (40, 30);
+
+    // The longest names a folder takes (255 bytes), and 80 CJK characters (240 bytes) before the
+    // extension; the temporary file beside them must not need more.
+    const juce::String cjk = juce::String::repeatedString (juce::String::fromUTF8 ("\xe5\x86\x99"), 80);
+    ASSERT_EQ (cjk.getNumBytesAsUTF8(), (size_t) 240);
+
+    struct Case
+    {
+        juce::String chosen, written;
+        Kind kind;
+    };
+
+    const Case cases[] = {
+        { juce::String::repeatedString ("p", 240) + ".png", juce::String::repeatedString ("p", 240) + ".png", Kind::png },
+        { juce::String::repeatedString ("q", 251) + ".png", juce::String::repeatedString ("q", 251) + ".png", Kind::png },
+        { cjk + ".jpg", cjk + ".jpg", Kind::jpeg },
+        { juce::String::repeatedString ("r", 251), juce::String::repeatedString ("r", 251) + ".JPG", Kind::jpeg },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.written.getNumBytesAsUTF8());
+        TemporaryFolder temp;
+        const auto target = temp.folder.getChildFile (c.written);
+        ASSERT_TRUE (writeInPlace (target, "the old picture"));
+
+        writeResultImageForChosenFile (temp.folder.getChildFile (c.chosen));
+
+        EXPECT_EQ (takeAlerts(), std::vector<ShownAlert>());
+        EXPECT_TRUE (contentOf (target) == encode (gResultImage, c.kind));
+        EXPECT_EQ (filesIn (temp.folder), juce::StringArray (c.written));
+    }
+}
+
+TEST_F (EditorActionsTest, aFailedSaveKeepsTheOldFileAndSaysWhy)
+{
+    // Noise: its PNG and its JPEG are both far bigger than the room left on the small disk.
+    gResultImage = makeNoise (300, 300);
+    const auto result = gResultImage;
+    ASSERT_GT (encode (result, Kind::jpeg).getSize(), (size_t) 64 * 1024);
+
+    ScopedTmpfs disk (64);
+    ASSERT_TRUE (! disk.isMounted() || filesIn (disk.folder()).isEmpty());
+
+    struct Case
+    {
+        const char* name;
+        juce::File folder;
+        const char* chosen;
+        const char* written;
+        juce::String reason;
+    };
+
     TemporaryFolder temp;
+    const Case cases[] = {
+        { "missing folder", temp.folder.getChildFile ("gone"), "photo.png", "photo.png", std::strerror (ENOENT) },
+        { "full disk, PNG", disk.folder(), "photo.png", "photo.png", std::strerror (ENOSPC) },
+        { "full disk, JPEG", disk.folder(), "photo.jpg", "photo.jpg", std::strerror (ENOSPC) },
+        { "full disk, no extension", disk.folder(), "photo", "photo.JPG", std::strerror (ENOSPC) },
+    };
 
-    // The target's name is legal, but the temporary name beside it is too long for the folder.
-    const auto target = temp.folder.getChildFile (juce::String::repeatedString ("p", 245) + ".png");
-    ASSERT_TRUE (writeInPlace (target, "the old picture"));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto onTheSmallDisk = c.folder == disk.folder();
 
-    writeResultImageForChosenFile (target);
+        if (onTheSmallDisk && ! disk.isMounted())
+        {
+            std::cout << "not tried: " << c.name << ": " << disk.whyNotMounted
+                      << " (the fault-injecting writer tests stand in)" << std::endl;
+            continue;
+        }
 
-    EXPECT_EQ (target.loadFileAsString(), "the old picture");
-    EXPECT_EQ (filesIn (temp.folder), juce::StringArray (target.getFileName()));
+        const auto target = c.folder.getChildFile (c.written);
+        const auto filler = c.folder.getChildFile ("filler");
+        juce::StringArray before;
+
+        if (onTheSmallDisk)
+        {
+            // The old file, and a filler that leaves the disk nearly full.
+            ASSERT_TRUE (writeInPlace (target, "the old picture"));
+            ASSERT_TRUE (filler.replaceWithData (juce::MemoryBlock (40 * 1024, true).getData(), 40 * 1024));
+            before = filesIn (c.folder);
+        }
+
+        writeResultImageForChosenFile (c.folder.getChildFile (c.chosen));
+
+        EXPECT_EQ (takeAlerts(), saveAlert (c.written, c.reason));
+        EXPECT_TRUE (gResultImage == result);
+
+        if (onTheSmallDisk)
+        {
+            EXPECT_EQ (target.loadFileAsString(), "the old picture");
+            EXPECT_EQ (filesIn (c.folder), before); // no temporary file left
+            target.deleteFile();
+            filler.deleteFile();
+        }
+        else
+        {
+            EXPECT_FALSE (c.folder.exists());
+        }
+    }
 
     // Nothing to write at all: no photo and no result.
     const auto photo = gOriginalImage;
     gOriginalImage = {};
     gResultImage = {};
     const auto other = temp.folder.getChildFile ("other.png");
-    ASSERT_TRUE (other.replaceWithText ("another old picture"));
+    ASSERT_TRUE (writeInPlace (other, "another old picture"));
 
     writeResultImageForChosenFile (other);
-    writeResultImageForChosenFile (temp.folder.getChildFile ("other"));
 
     gOriginalImage = photo;
     EXPECT_TRUE (gResultImage.isNull());
     EXPECT_EQ (other.loadFileAsString(), "another old picture");
-    EXPECT_EQ (filesIn (temp.folder).size(), 2);
+    EXPECT_EQ (takeAlerts(), saveAlert ("other.png", "There is no image to write."));
 }
 
 TEST_F (EditorActionsTest, aReadOnlyFolderKeepsTheOldFile)
 {
     gResultImage = makeGradient (40, 30);
+
+    // Root writes into any folder whatever its bits: there a read-only mount takes its place.
+    const auto asRoot = ::geteuid() == 0;
+    ScopedTmpfs disk (64);
     TemporaryFolder temp;
-    const auto folder = temp.folder.getChildFile ("locked");
+
+    if (asRoot && ! disk.isMounted())
+        GTEST_SKIP() << "root ignores folder permissions, and " << disk.whyNotMounted;
+
+    const auto folder = asRoot ? disk.folder() : temp.folder.getChildFile ("locked");
     ASSERT_TRUE (folder.createDirectory());
     const auto target = folder.getChildFile ("photo.jpg");
-    ASSERT_TRUE (target.replaceWithText ("the old picture"));
-    ASSERT_TRUE (folder.setReadOnly (true));
+    ASSERT_TRUE (writeInPlace (target, "the old picture"));
 
-    if (folder.getChildFile ("probe").create().wasOk())
-    {
-        folder.setReadOnly (false);
-        GTEST_SKIP() << "this user can write into read-only folders";
-    }
+    if (asRoot)
+        ASSERT_TRUE (disk.makeReadOnly());
+    else
+        ASSERT_TRUE (folder.setReadOnly (true));
 
     writeResultImageForChosenFile (target);
-    folder.setReadOnly (false);
+    const auto alerts = takeAlerts();
 
+    if (! asRoot)
+        folder.setReadOnly (false);
+
+    EXPECT_EQ (alerts, saveAlert ("photo.jpg", std::strerror (asRoot ? EROFS : EACCES)));
     EXPECT_EQ (target.loadFileAsString(), "the old picture");
     EXPECT_EQ (filesIn (folder), juce::StringArray ("photo.jpg"));
 }
@@ -346,35 +556,31 @@ TEST_F (EditorActionsTest, openLoadsOnlyAnExistingFile)
 
 TEST_F (EditorActionsTest, cancelledDialogsChangeNothing)
 {
-    if (nativeDialogsAvailable())
-        GTEST_SKIP() << "the file dialog would run outside this process";
-
     const auto photo = gOriginalImage;
     const auto result = gResultImage;
-    ModalCanceller canceller;
+    StandInZenity zenity;
+    zenity.cancel();
 
     openImageFile();
-    EXPECT_EQ (canceller.cancelled, 1);
+    EXPECT_EQ (zenity.timesStarted(), 1);
     saveResultImage();
-    EXPECT_EQ (canceller.cancelled, 2);
+    EXPECT_EQ (zenity.timesStarted(), 2);
 
     EXPECT_FALSE (isRunUnderWay());
     EXPECT_TRUE (gOriginalImage == photo);
     EXPECT_TRUE (gResultImage == result);
+    EXPECT_EQ (takeAlerts(), std::vector<ShownAlert>());
 }
 
 // --- Refusal while a run is under way -----------------------------------------------------------
 
 TEST_F (EditorActionsTest, busyFlagRefusesAllButLocateFacesAndCompare)
 {
-    if (nativeDialogsAvailable())
-        GTEST_SKIP() << "the file dialog would run outside this process";
-
     giveViewsMarkers();
     const auto result = gResultImage;
     const auto smooth = gSmoothAmount;
     const auto tone = gToneAmount;
-    ModalCanceller canceller;
+    StandInZenity zenity;
 
     gIsProcessing = true;
 
@@ -386,7 +592,7 @@ TEST_F (EditorActionsTest, busyFlagRefusesAllButLocateFacesAndCompare)
     left().localEnhanceToggle.setToggleState (true, juce::sendNotification);
     pumpMessages (50);
 
-    EXPECT_EQ (canceller.cancelled, 0); // no dialog was shown
+    EXPECT_EQ (zenity.timesStarted(), 0); // no dialog was shown
     EXPECT_TRUE (gWatermarkEnabled);
     EXPECT_EQ (gSmoothAmount, smooth);
     EXPECT_EQ (gToneAmount, tone);

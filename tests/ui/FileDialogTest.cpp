@@ -1,0 +1,287 @@
+#include "engine/EditingState.h"
+#include "engine/ProcessingRun.h"
+#include "tests/support/TestHelpers.h"
+#include "tests/ui/EditorTestFixture.h"
+#include "tests/ui/StandInZenity.h"
+#include "ui/EditorActions.h"
+#include "ui/FileDialogBlock.h"
+#include "ui/LeftComponentsSidePanel.h"
+#include "ui/MainComponent.h"
+#include "ui/ZoomedImageComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
+#include <tuple>
+
+using testing_support::mediaFile;
+using testing_support::pumpMessages;
+using testing_support::pumpMessagesUntil;
+using testing_support::TemporaryFolder;
+
+namespace
+{
+// The editor in a window of its own on the desktop, with the framework's title-bar buttons, so
+// that input goes through the window's real event handling.
+struct EditorWindow : juce::DocumentWindow
+{
+    explicit EditorWindow (juce::Component& editor)
+        : juce::DocumentWindow ("File dialog test", juce::Colours::black, juce::DocumentWindow::allButtons, true)
+    {
+        setUsingNativeTitleBar (false);
+        setResizable (true, true);
+        setContentNonOwned (&editor, false);
+        setBounds (0, 0, 1000, 830);
+        setVisible (true);
+    }
+
+    ~EditorWindow() override { clearContentComponent(); }
+
+    void closeButtonPressed() override { ++closeRequests; }
+
+    int closeRequests = 0;
+};
+
+juce::Point<float> onPeer (juce::Component& component, juce::Point<int> local)
+{
+    return component.getPeer()->getComponent().getLocalPoint (&component, local).toFloat();
+}
+
+// A press and release of the left button, as the window system delivers it.
+void click (juce::Component& component, juce::Point<int> local)
+{
+    auto* peer = component.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto position = onPeer (component, local);
+    const auto time = juce::Time::currentTimeMillis();
+    const auto type = juce::MouseInputSource::InputSourceType::mouse;
+
+    peer->handleMouseEvent (type, position, {}, juce::MouseInputSource::defaultPressure,
+                            juce::MouseInputSource::defaultOrientation, time);
+    peer->handleMouseEvent (type, position, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time + 1);
+    peer->handleMouseEvent (type, position, {}, juce::MouseInputSource::defaultPressure,
+                            juce::MouseInputSource::defaultOrientation, time + 2);
+}
+
+void click (juce::Component& component)
+{
+    click (component, component.getLocalBounds().getCentre());
+}
+
+void wheel (juce::Component& component)
+{
+    juce::MouseWheelDetails details {};
+    details.deltaY = 0.5f;
+    component.getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse,
+                                           onPeer (component, component.getLocalBounds().getCentre()),
+                                           juce::Time::currentTimeMillis(), details);
+}
+
+// Runs an action once, as soon as the stand-in dialog is up; the file dialog's own loop calls it.
+struct WhileDialogIsUp : juce::Timer
+{
+    WhileDialogIsUp (const StandInZenity& zenityToWatch, std::function<void()> actionToRun)
+        : zenity (zenityToWatch), action (std::move (actionToRun))
+    {
+        startTimer (10);
+    }
+
+    ~WhileDialogIsUp() override { stopTimer(); }
+
+    void timerCallback() override
+    {
+        if (! zenity.isUp())
+            return;
+
+        stopTimer();
+        action();
+        ran = true;
+    }
+
+    const StandInZenity& zenity;
+    std::function<void()> action;
+    bool ran = false;
+};
+
+// What a user could change in the window, so that a test can see that nothing changed.
+struct WindowState
+{
+    bool localEnhance, watermark, compare, fullScreen;
+    double smooth, tone;
+    float zoomRatio;
+    juce::Rectangle<int> visibleArea;
+
+    bool operator== (const WindowState& o) const
+    {
+        return std::tie (localEnhance, watermark, compare, fullScreen, smooth, tone, zoomRatio, visibleArea)
+            == std::tie (o.localEnhance, o.watermark, o.compare, o.fullScreen, o.smooth, o.tone, o.zoomRatio, o.visibleArea);
+    }
+};
+
+class FileDialogTest : public EditorTestFixture
+{
+protected:
+    void SetUp() override
+    {
+        EditorTestFixture::SetUp();
+        gProcessingStepHook = [this] (ProcessingStep step)
+        {
+            if (step == ProcessingStep::workingMatrix)
+                ++runsStarted;
+        };
+    }
+
+    WindowState stateOf (EditorWindow& window)
+    {
+        auto& left = editor->leftPanel;
+        return { left.localEnhanceToggle.getToggleState(), left.watermarkToggle.getToggleState(),
+                 left.compareToggle.getToggleState(), window.isFullScreen(), left.smoothSlider.getValue(),
+                 left.toneSlider.getValue(), editor->compareRightView.zoomRatio, gVisibleArea };
+    }
+
+    void waitForRunToEnd()
+    {
+        ASSERT_TRUE (pumpMessagesUntil ([] { return ! isRunUnderWay() && gLeftPanel->isEnabled(); }, 60000));
+    }
+
+    StandInZenity zenity;
+    std::atomic<int> runsStarted { 0 };
+};
+} // namespace
+
+TEST_F (FileDialogTest, whileTheOpenDialogIsUpTheWindowTakesNoInputAndThenTheChosenPhotoOpensOnce)
+{
+    EditorWindow window (*editor);
+    pumpMessages (100);
+    auto& left = editor->leftPanel;
+    const auto chosen = mediaFile ("test_oneface_hopper.jpg");
+    zenity.answer (chosen, 1.0);
+
+    left.watermarkToggle.grabKeyboardFocus();
+    ASSERT_TRUE (left.watermarkToggle.hasKeyboardFocus (false));
+    const auto before = stateOf (window);
+    std::optional<WindowState> meanwhile;
+    bool blockedMeanwhile = false;
+
+    WhileDialogIsUp user (zenity, [&]
+    {
+        blockedMeanwhile = FileDialogBlock::isActive();
+        click (left.localEnhanceToggle);
+        click (left.openButton);
+        click (left.saveButton);
+        click (left.compareToggle);
+        click (left.smoothSlider, { 5, left.smoothSlider.getHeight() / 2 });
+        click (left.toneSlider, { left.toneSlider.getWidth() - 5, left.toneSlider.getHeight() / 2 });
+        wheel (editor->compareRightView);
+        left.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::spaceKey));
+        click (*window.getMaximiseButton());
+        click (*window.getCloseButton());
+        pumpMessages (100);
+        meanwhile = stateOf (window);
+    });
+
+    openImageFile();
+
+    ASSERT_TRUE (user.ran);
+    EXPECT_TRUE (blockedMeanwhile);
+    ASSERT_TRUE (meanwhile.has_value());
+    EXPECT_TRUE (*meanwhile == before) << "a control reacted while the dialog was up";
+    EXPECT_EQ (zenity.timesStarted(), 1);
+    EXPECT_EQ (window.closeRequests, 0);
+    EXPECT_FALSE (FileDialogBlock::isActive());
+
+    // The chosen photo, once.
+    EXPECT_EQ (gOriginalImage.getBounds(), juce::Rectangle<int> (0, 0, 512, 600));
+    waitForRunToEnd();
+    pumpMessages (100);
+    EXPECT_EQ (runsStarted, 1);
+    EXPECT_FALSE (gLocalEnhanceEnabled);
+    EXPECT_TRUE (gWatermarkEnabled);
+
+    // The same input works once the dialog is gone.
+    wheel (editor->compareLeftView);
+    click (left.compareToggle);
+    click (*window.getCloseButton());
+    EXPECT_FALSE (left.compareToggle.getToggleState());
+    EXPECT_NE (stateOf (window).zoomRatio, before.zoomRatio);
+    EXPECT_EQ (window.closeRequests, 1);
+}
+
+TEST_F (FileDialogTest, aRunStartedWhileADialogWasUpKeepsTheChosenFileFromOpeningOrBeingWritten)
+{
+    TemporaryFolder temp;
+    const auto other = mediaFile ("test_oneface_astronaut.png");
+
+    // Something that starts a run behind the dialog's back, as clicks did before the block.
+    const auto startRun = [other] { loadImage (other); };
+
+    zenity.answer (mediaFile ("test_oneface_hopper.jpg"), 0.3);
+    {
+        WhileDialogIsUp meanwhile (zenity, startRun);
+        openImageFile();
+        ASSERT_TRUE (meanwhile.ran);
+    }
+    EXPECT_EQ (gOriginalImage.getBounds(), juce::Rectangle<int> (0, 0, 512, 512)); // the other photo
+    waitForRunToEnd();
+    EXPECT_EQ (runsStarted, 1);
+
+    const auto target = temp.folder.getChildFile ("saved.png");
+    zenity.answer (target, 0.3);
+    {
+        WhileDialogIsUp meanwhile (zenity, startRun);
+        saveResultImage();
+        ASSERT_TRUE (meanwhile.ran);
+    }
+    EXPECT_FALSE (target.exists());
+    waitForRunToEnd();
+    EXPECT_EQ (runsStarted, 2);
+
+    // Without a run under way the same answers open and save.
+    zenity.answer (target, 0.0);
+    saveResultImage();
+    EXPECT_TRUE (target.existsAsFile());
+}
+
+TEST_F (FileDialogTest, dialogsAskWithTheirTitlesAndPatternsAndSaveWarnsBeforeOverwriting)
+{
+    zenity.cancel();
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> show;
+        juce::StringArray expected;
+        juce::StringArray absent;
+    };
+
+    const Case cases[] = {
+        { "Open", [] { openImageFile(); },
+          { "--file-selection", "--title=Please select the image you want to load...", "--file-filter=*.jpg *.jpeg *.png" },
+          { "--save", "--confirm-overwrite", "--multiple", "--directory" } },
+        { "Save", [] { saveResultImage(); },
+          { "--file-selection", "--confirm-overwrite", "--title=Please input the image name you want to save...", "--save",
+            "--file-filter=*.jpg *.jpeg *.png" },
+          { "--multiple", "--directory" } },
+    };
+
+    int started = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.show();
+        EXPECT_EQ (zenity.timesStarted(), ++started);
+
+        const auto arguments = zenity.lastArguments();
+
+        for (const auto& expected : c.expected)
+            EXPECT_TRUE (arguments.contains (expected)) << expected << " in " << arguments.joinIntoString (" ");
+
+        for (const auto& absent : c.absent)
+            EXPECT_FALSE (arguments.contains (absent)) << absent;
+
+        EXPECT_FALSE (FileDialogBlock::isActive());
+    }
+}

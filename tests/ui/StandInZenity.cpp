@@ -1,0 +1,63 @@
+#include "tests/ui/StandInZenity.h"
+
+#include <cstdlib>
+
+StandInZenity::StandInZenity()
+    : previousPath (juce::SystemStats::getEnvironmentVariable ("PATH", {}))
+{
+    const auto folder = temp.folder.getFullPathName();
+    const auto script = temp.folder.getChildFile ("zenity");
+
+    script.replaceWithText ("#!/bin/sh\n"
+                            "dir='" + folder + "'\n"
+                            "echo started >> \"$dir/starts\"\n"
+                            "printf '%s\\n' \"$@\" > \"$dir/arguments\"\n"
+                            ": > \"$dir/up\"\n"
+                            "sleep \"$(cat \"$dir/delay\")\"\n"
+                            "rm -f \"$dir/up\"\n"
+                            "if [ -s \"$dir/answer\" ]; then cat \"$dir/answer\"; exit 0; fi\n"
+                            "exit 1\n",
+                            false, false, "\n"); // a "\r" after the interpreter would make it unrunnable
+    script.setExecutePermission (true);
+    cancel();
+
+    setenv ("PATH", (folder + ":" + previousPath).toRawUTF8(), 1);
+}
+
+StandInZenity::~StandInZenity()
+{
+    setenv ("PATH", previousPath.toRawUTF8(), 1);
+}
+
+void StandInZenity::answer (const juce::File& chosen, double delaySeconds)
+{
+    temp.folder.getChildFile ("answer").replaceWithText (chosen.getFullPathName() + "\n");
+    temp.folder.getChildFile ("delay").replaceWithText (juce::String (delaySeconds));
+}
+
+void StandInZenity::cancel (double delaySeconds)
+{
+    temp.folder.getChildFile ("answer").replaceWithText ({});
+    temp.folder.getChildFile ("delay").replaceWithText (juce::String (delaySeconds));
+}
+
+int StandInZenity::timesStarted() const
+{
+    juce::StringArray lines;
+    temp.folder.getChildFile ("starts").readLines (lines);
+    lines.removeEmptyStrings();
+    return lines.size();
+}
+
+juce::StringArray StandInZenity::lastArguments() const
+{
+    juce::StringArray lines;
+    temp.folder.getChildFile ("arguments").readLines (lines);
+    lines.removeEmptyStrings();
+    return lines;
+}
+
+bool StandInZenity::isUp() const
+{
+    return temp.folder.getChildFile ("up").exists();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+// Keeps a window from reacting while a native file dialog is up. On Linux the framework runs the
+// dialog (zenity or kdialog) as a child process and goes on dispatching events meanwhile, with no
+// modal state of its own: without this the editor would take clicks, wheel steps and keys, start
+// a second run or quit underneath the dialog. While the block exists an empty modal component in
+// the window turns every mouse, wheel and key event for the window, its title bar included, away.
+class FileDialogBlock
+{
+public:
+    // Blocks the window that holds the given component.
+    explicit FileDialogBlock (juce::Component& partOfTheWindow);
+    ~FileDialogBlock();
+
+    // True while a block exists. A close request of the window manager reaches the window
+    // without passing the modal state, so the window asks this itself.
+    static bool isActive();
+
+private:
+    class Blocker;
+    std::unique_ptr<Blocker> blocker;
+
+    JUCE_DECLARE_NON_COPYABLE (FileDialogBlock)
+};
