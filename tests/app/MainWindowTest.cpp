@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 #include "app/TavikDocumentWindowButton.h"
 #include "feedback/FeedbackDialogComponent.h"
+#include "ui/FileDialogBlock.h"
 #include "ui/MainComponent.h"
 
 #include <gtest/gtest.h>
@@ -152,4 +153,23 @@ TEST_F (MainWindowTest, FeedbackRowOpensTheFormWithThisWindowsSnapshot)
     EXPECT_TRUE (formOpened);
     EXPECT_EQ (formsWindow, window.get());
     EXPECT_EQ (previewBounds, window->getLocalBounds());
+}
+
+TEST_F (MainWindowTest, NoCloseWhileAFileDialogIsUp)
+{
+    {
+        const FileDialogBlock block (*window->getContentComponent());
+
+        // The title bar's buttons are blocked, and the window manager's close, which reaches the
+        // window past the block, is ignored.
+        for (auto* button : { window->getCloseButton(), window->getMinimiseButton(), window->getMaximiseButton() })
+            EXPECT_TRUE (button->isCurrentlyBlockedByAnotherModalComponent()) << button->getName();
+
+        window->userTriedToCloseWindow();
+        EXPECT_EQ (&window->getLookAndFeel(), &window->getLookAndFeelLMT());
+    }
+
+    EXPECT_FALSE (window->getCloseButton()->isCurrentlyBlockedByAnotherModalComponent());
+    window->userTriedToCloseWindow();
+    EXPECT_NE (&window->getLookAndFeel(), &window->getLookAndFeelLMT());
 }
