@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# Starts the real program on the current X display (a bare Xvfb: no window manager) with a
+# stand-in zenity first on PATH: the file dialog the program runs waits a few seconds, then
+# answers with a photo. While it is up, clicks on Local Enhance, Open, Save, Watermark, a wheel
+# step over a view and a click on the close button must change nothing; afterwards the chosen
+# photo is open, after one dialog only, and the program still closes with exit code 0.
+# Usage: bash FileDialogBlocksEditor.sh <path-to-Lumetta> <scratch-folder>; screenshots go there.
+set -u
+
+binary=${1:?path to the program}
+scratch=${2:?scratch folder}
+root=$(cd "$(dirname "$0")/../.." && pwd)
+photo="$root/../shared/media/test_oneface_hopper.jpg"
+mkdir -p "$scratch"
+rm -f "$scratch"/*.png
+
+if [ -z "${DISPLAY:-}" ]; then
+    echo "no X display: run under xvfb-run" >&2
+    exit 1
+fi
+if [ ! -f "$photo" ]; then
+    echo "missing photo $photo" >&2
+    exit 1
+fi
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+# Number of pixels that differ by more than a little between two equally sized crops.
+differing_pixels() { # shot1 shot2 crop [fuzz]
+    local a b
+    a=$(mktemp --suffix=.png) b=$(mktemp --suffix=.png)
+    convert "$1" -crop "$3" +repage "$a"
+    convert "$2" -crop "$3" +repage "$b"
+    compare -metric AE -fuzz "${4:-3%}" "$a" "$b" null: 2>&1 | awk '{ printf "%d\n", $1 }'
+    rm -f "$a" "$b"
+}
+
+shot() { import -window root "$scratch/$1.png"; }
+
+# The stand-in dialog: notes each start and its arguments, shows that it is up, waits, answers.
+stand_in=$(mktemp -d)
+config=$(mktemp -d)
+cleanup() { rm -rf "$stand_in" "$config"; }
+trap cleanup EXIT
+cat > "$stand_in/zenity" <<EOF
+#!/bin/sh
+echo "\$*" >> "$stand_in/starts"
+: > "$stand_in/up"
+sleep 4
+rm -f "$stand_in/up"
+echo "$photo"
+EOF
+chmod +x "$stand_in/zenity"
+
+env -u LC_ALL -u LC_MESSAGES XDG_CONFIG_HOME="$config" LANG=en_US.UTF-8 PATH="$stand_in:$PATH" "$binary" \
+    > "$scratch/program.out" 2>&1 &
+pid=$!
+
+wid=$(timeout 120 xdotool search --sync --onlyvisible --name "Tavik Lumetta" 2>/dev/null | head -n 1)
+if [ -z "$wid" ]; then
+    fail "no window within 120 s"
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    exit 1
+fi
+
+eval "$(xdotool getwindowgeometry --shell "$wid" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+# The window's 1-pixel border and 26-pixel title bar; the left panel's rows at fixed places; the
+# two compare views between the 200-wide left panel and the 180-wide right panel.
+CX=$((X + 1)) CY=$((Y + 27)) CW=$((WIDTH - 2))
+SCREEN_H=$(xdotool getdisplaygeometry | cut -d' ' -f2)
+VISIBLE_H=$((SCREEN_H - Y < HEIGHT ? SCREEN_H - Y : HEIGHT))
+WINDOW_CROP="${WIDTH}x${VISIBLE_H}+$X+$Y"
+C=$((CW - 390))
+LEFT_VIEW=$((CX + 205)) VIEW_W=$((C / 2 - 1)) RIGHT_VIEW=$((CX + C / 2 + 206))
+LEFT_VIEW_CROP="${VIEW_W}x$((VISIBLE_H - 40))+$LEFT_VIEW+$((CY + 10))"
+PANEL_CROP="180x480+$CX+$((CY + 130))"
+close_x=$((CX + CW - 26 * 12 / 10 / 2)) close_y=$((Y + 14))
+echo "window $wid at $X,$Y size ${WIDTH}x$HEIGHT"
+
+click() { xdotool mousemove --sync "$1" "$2" click 1; sleep 0.2; }
+
+# The first screen, recomposed, with the pointer away from every control.
+sleep 5
+xdotool mousemove --sync $((CX + 100)) $((CY + 5))
+sleep 0.5
+shot before
+
+click $((CX + 60)) $((CY + 187)) # Open
+waited=0
+while [ ! -e "$stand_in/up" ] && [ $waited -lt 100 ]; do sleep 0.1; waited=$((waited + 1)); done
+if [ ! -e "$stand_in/up" ]; then fail "the Open click started no dialog"; fi
+xdotool mousemove --sync $((CX + 100)) $((CY + 5))
+sleep 0.3
+shot during-first
+
+# What a user tries while the dialog is up.
+click $((CX + 60)) $((CY + 397))              # Local Enhance
+click $((CX + 60)) $((CY + 362))              # Watermark
+click $((CX + 60)) $((CY + 187))              # Open again
+click $((CX + 60)) $((CY + 222))              # Save
+xdotool mousemove --sync $((RIGHT_VIEW + VIEW_W / 2)) $((CY + 300)) click 4 # a wheel step
+sleep 0.2
+click "$close_x" "$close_y"                   # close
+click $((CX + 60)) $((CY + 222))              # and a row left under the pointer
+shot during-last
+
+if [ -e "$stand_in/up" ]; then
+    changed=$(differing_pixels "$scratch/during-first.png" "$scratch/during-last.png" "$WINDOW_CROP" 0%)
+    echo "while the dialog was up, $changed window pixels changed"
+    if [ "${changed:-1}" != 0 ]; then fail "the window reacted while the dialog was up ($changed pixels)"; fi
+else
+    fail "the dialog ended before the clicks were done: the test proves nothing"
+fi
+if ! kill -0 "$pid" 2>/dev/null; then fail "the program ended while the dialog was up"; fi
+
+# The pointer goes where the user answers the dialog (not over a control); the dialog answers,
+# and the photo is opened and processed.
+xdotool mousemove --sync $((CX + 100)) $((CY + 5))
+waited=0
+while [ -e "$stand_in/up" ] && [ $waited -lt 100 ]; do sleep 0.1; waited=$((waited + 1)); done
+sleep 8
+shot after
+
+starts=$(wc -l < "$stand_in/starts")
+echo "dialogs started: $starts"
+if [ "$starts" -ne 1 ]; then fail "$starts dialogs were started, expected 1"; fi
+if ! kill -0 "$pid" 2>/dev/null; then
+    fail "the program ended: the close click during the dialog was taken"
+    wait "$pid"
+    cleanup
+    exit 1
+fi
+
+opened=$(differing_pixels "$scratch/before.png" "$scratch/after.png" "$LEFT_VIEW_CROP" 5%)
+echo "left view: $opened pixels differ from the sample photo"
+if ! [ "${opened:-0}" -gt 10000 ] 2>/dev/null; then fail "the chosen photo is not shown ($opened pixels differ)"; fi
+
+# Local Enhance and Watermark kept their state: the panel looks as before.
+panel=$(differing_pixels "$scratch/before.png" "$scratch/after.png" "$PANEL_CROP" 3%)
+echo "left panel: $panel pixels differ from before the dialog"
+if [ "${panel:-1}" != 0 ]; then fail "the left panel changed ($panel pixels): a toggle took a click"; fi
+
+# Now the close button works.
+click "$close_x" "$close_y"
+waited=0
+while kill -0 "$pid" 2>/dev/null && [ $waited -lt 300 ]; do sleep 0.1; waited=$((waited + 1)); done
+if kill -0 "$pid" 2>/dev/null; then
+    fail "still running 30 s after the close button was clicked"
+    kill "$pid"
+fi
+wait "$pid"
+status=$?
+if [ $status -ne 0 ]; then fail "exit code $status"; cat "$scratch/program.out" >&2; fi
+
+echo "screenshots: $scratch/before.png $scratch/during-first.png $scratch/during-last.png $scratch/after.png"
+if [ $failures -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "all checks passed"
