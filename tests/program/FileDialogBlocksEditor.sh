@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real program on the current X display (a bare Xvfb: no window manager) with a
 # stand-in zenity first on PATH: the file dialog the program runs waits a few seconds, then
-# answers with a photo. While it is up, clicks on Local Enhance, Open, Save, Watermark, a wheel
+# answers with a photo. While it is up, clicks on Open, Save, Watermark, Local Enhance, a wheel
 # step over a view and a click on the close button must change nothing; afterwards the chosen
 # photo is open, after one dialog only, and the program still closes with exit code 0.
 # Usage: bash FileDialogBlocksEditor.sh <path-to-Lumetta> <scratch-folder>; screenshots go there.
@@ -43,13 +43,20 @@ stand_in=$(mktemp -d)
 config=$(mktemp -d)
 cleanup() { rm -rf "$stand_in" "$config"; }
 trap cleanup EXIT
+# It answers with a copy of the photo, and only once: a second dialog, which a broken block would
+# let the clicks open, is cancelled, so that no save can reach a file that matters.
+cp "$photo" "$stand_in/photo.jpg"
+echo "$stand_in/photo.jpg" > "$stand_in/answer"
 cat > "$stand_in/zenity" <<EOF
 #!/bin/sh
 echo "\$*" >> "$stand_in/starts"
 : > "$stand_in/up"
+answer=\$(cat "$stand_in/answer" 2>/dev/null)
+rm -f "$stand_in/answer"
 sleep 4
 rm -f "$stand_in/up"
-echo "$photo"
+if [ -n "\$answer" ]; then echo "\$answer"; exit 0; fi
+exit 1
 EOF
 chmod +x "$stand_in/zenity"
 
@@ -96,10 +103,10 @@ sleep 0.3
 shot during-first
 
 # What a user tries while the dialog is up.
-click $((CX + 60)) $((CY + 397))              # Local Enhance
-click $((CX + 60)) $((CY + 362))              # Watermark
 click $((CX + 60)) $((CY + 187))              # Open again
 click $((CX + 60)) $((CY + 222))              # Save
+click $((CX + 60)) $((CY + 362))              # Watermark
+click $((CX + 60)) $((CY + 397))              # Local Enhance
 xdotool mousemove --sync $((RIGHT_VIEW + VIEW_W / 2)) $((CY + 300)) click 4 # a wheel step
 sleep 0.2
 click "$close_x" "$close_y"                   # close
@@ -115,9 +122,10 @@ else
 fi
 if ! kill -0 "$pid" 2>/dev/null; then fail "the program ended while the dialog was up"; fi
 
-# The pointer goes where the user answers the dialog (not over a control); the dialog answers,
-# and the photo is opened and processed.
-xdotool mousemove --sync $((CX + 100)) $((CY + 5))
+# The pointer goes where the user answers the dialog, outside the main window; the dialog
+# answers, and the photo is opened and processed.
+SCREEN_W=$(xdotool getdisplaygeometry | cut -d' ' -f1)
+xdotool mousemove --sync $((SCREEN_W - 5)) $((SCREEN_H / 2))
 waited=0
 while [ -e "$stand_in/up" ] && [ $waited -lt 100 ]; do sleep 0.1; waited=$((waited + 1)); done
 sleep 8

@@ -532,6 +532,21 @@ TEST_F (EditorActionsTest, aReadOnlyFolderKeepsTheOldFile)
     EXPECT_EQ (alerts, saveAlert ("photo.jpg", std::strerror (asRoot ? EROFS : EACCES)));
     EXPECT_EQ (target.loadFileAsString(), "the old picture");
     EXPECT_EQ (filesIn (folder), juce::StringArray ("photo.jpg"));
+
+    // A file we may not write is not replaced behind its back either, though its folder would
+    // take a new file (root may write any file, so this holds only for others).
+    if (asRoot)
+        return;
+
+    const auto readOnlyFile = temp.folder.getChildFile ("kept.png");
+    ASSERT_TRUE (writeInPlace (readOnlyFile, "the old picture"));
+    ASSERT_EQ (::chmod (readOnlyFile.getFullPathName().toRawUTF8(), 0444), 0);
+
+    writeResultImageForChosenFile (readOnlyFile);
+
+    EXPECT_EQ (takeAlerts(), saveAlert ("kept.png", std::strerror (EACCES)));
+    EXPECT_EQ (readOnlyFile.loadFileAsString(), "the old picture");
+    EXPECT_EQ (permissionsOf (readOnlyFile), (mode_t) 0444);
 }
 
 // --- Open ---------------------------------------------------------------------------------------

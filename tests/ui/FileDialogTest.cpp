@@ -146,6 +146,16 @@ protected:
         ASSERT_TRUE (pumpMessagesUntil ([] { return ! isRunUnderWay() && gLeftPanel->isEnabled(); }, 60000));
     }
 
+    // The dialogs answer with copies: a save that a broken block let through must not reach the
+    // shared photos.
+    juce::File copyOfPhoto (const juce::String& name)
+    {
+        const auto copy = photos.folder.getChildFile (name);
+        EXPECT_TRUE (mediaFile (name).copyFileTo (copy));
+        return copy;
+    }
+
+    TemporaryFolder photos;
     StandInZenity zenity;
     std::atomic<int> runsStarted { 0 };
 };
@@ -156,7 +166,7 @@ TEST_F (FileDialogTest, whileTheOpenDialogIsUpTheWindowTakesNoInputAndThenTheCho
     EditorWindow window (*editor);
     pumpMessages (100);
     auto& left = editor->leftPanel;
-    const auto chosen = mediaFile ("test_oneface_hopper.jpg");
+    const auto chosen = copyOfPhoto ("test_oneface_hopper.jpg");
     zenity.answer (chosen, 1.0);
 
     left.watermarkToggle.grabKeyboardFocus();
@@ -217,7 +227,7 @@ TEST_F (FileDialogTest, aRunStartedWhileADialogWasUpKeepsTheChosenFileFromOpenin
     // Something that starts a run behind the dialog's back, as clicks did before the block.
     const auto startRun = [other] { loadImage (other); };
 
-    zenity.answer (mediaFile ("test_oneface_hopper.jpg"), 0.3);
+    zenity.answer (copyOfPhoto ("test_oneface_hopper.jpg"), 0.3);
     {
         WhileDialogIsUp meanwhile (zenity, startRun);
         openImageFile();

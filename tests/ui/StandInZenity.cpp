@@ -13,9 +13,13 @@ StandInZenity::StandInZenity()
                             "echo started >> \"$dir/starts\"\n"
                             "printf '%s\\n' \"$@\" > \"$dir/arguments\"\n"
                             ": > \"$dir/up\"\n"
+                            // Each answer is given once: a dialog that a broken block lets the
+                            // user open meanwhile is cancelled, and writes nowhere.
+                            "answer=$(cat \"$dir/answer\" 2>/dev/null)\n"
+                            "rm -f \"$dir/answer\"\n"
                             "sleep \"$(cat \"$dir/delay\")\"\n"
                             "rm -f \"$dir/up\"\n"
-                            "if [ -s \"$dir/answer\" ]; then cat \"$dir/answer\"; exit 0; fi\n"
+                            "if [ -n \"$answer\" ]; then echo \"$answer\"; exit 0; fi\n"
                             "exit 1\n",
                             false, false, "\n"); // a "\r" after the interpreter would make it unrunnable
     script.setExecutePermission (true);
@@ -31,13 +35,13 @@ StandInZenity::~StandInZenity()
 
 void StandInZenity::answer (const juce::File& chosen, double delaySeconds)
 {
-    temp.folder.getChildFile ("answer").replaceWithText (chosen.getFullPathName() + "\n");
+    temp.folder.getChildFile ("answer").replaceWithText (chosen.getFullPathName(), false, false, "\n");
     temp.folder.getChildFile ("delay").replaceWithText (juce::String (delaySeconds));
 }
 
 void StandInZenity::cancel (double delaySeconds)
 {
-    temp.folder.getChildFile ("answer").replaceWithText ({});
+    temp.folder.getChildFile ("answer").deleteFile();
     temp.folder.getChildFile ("delay").replaceWithText (juce::String (delaySeconds));
 }
 

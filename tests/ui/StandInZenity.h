@@ -13,7 +13,8 @@ public:
     StandInZenity();
     ~StandInZenity();
 
-    // What the next dialogs return, after the given wait.
+    // What the next dialog returns, after the given wait; any dialog after it is cancelled.
+    // Answer with copies of shared files: a save dialog given a file's name replaces it.
     void answer (const juce::File& chosen, double delaySeconds = 0.0);
     void cancel (double delaySeconds = 0.0);
 
