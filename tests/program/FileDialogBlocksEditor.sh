@@ -82,7 +82,9 @@ WINDOW_CROP="${WIDTH}x${VISIBLE_H}+$X+$Y"
 C=$((CW - 390))
 LEFT_VIEW=$((CX + 205)) VIEW_W=$((C / 2 - 1)) RIGHT_VIEW=$((CX + C / 2 + 206))
 LEFT_VIEW_CROP="${VIEW_W}x$((VISIBLE_H - 40))+$LEFT_VIEW+$((CY + 10))"
-PANEL_CROP="180x480+$CX+$((CY + 130))"
+# The toggles and the sliders: what a click could have changed. (The Open and Save rows above
+# show only the pointer's hover.)
+PANEL_CROP="180x330+$CX+$((CY + 300))"
 close_x=$((CX + CW - 26 * 12 / 10 / 2)) close_y=$((Y + 14))
 echo "window $wid at $X,$Y size ${WIDTH}x$HEIGHT"
 
@@ -145,7 +147,7 @@ opened=$(differing_pixels "$scratch/before.png" "$scratch/after.png" "$LEFT_VIEW
 echo "left view: $opened pixels differ from the sample photo"
 if ! [ "${opened:-0}" -gt 10000 ] 2>/dev/null; then fail "the chosen photo is not shown ($opened pixels differ)"; fi
 
-# Local Enhance and Watermark kept their state: the panel looks as before.
+# Local Enhance and Watermark kept their state: the toggles and sliders look as before.
 panel=$(differing_pixels "$scratch/before.png" "$scratch/after.png" "$PANEL_CROP" 3%)
 echo "left panel: $panel pixels differ from before the dialog"
 if [ "${panel:-1}" != 0 ]; then fail "the left panel changed ($panel pixels): a toggle took a click"; fi
