@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real program on the current X display (a bare Xvfb: no window manager) with a
-# stand-in zenity first on PATH: the file dialog the program runs waits a few seconds, then
-# answers with a photo. While it is up, clicks on Open, Save, Watermark, Local Enhance, a wheel
+# stand-in zenity first on PATH: the file dialog the program runs stays up until the script has
+# done its clicks, then answers with a photo. While it is up, clicks on Open, Save, Watermark, Local Enhance, a wheel
 # step over a view and a click on the close button must change nothing; afterwards the chosen
 # photo is open, after one dialog only, and the program still closes with exit code 0.
 # Usage: bash FileDialogBlocksEditor.sh <path-to-Lumetta> <scratch-folder>; screenshots go there.
@@ -53,8 +53,9 @@ echo "\$*" >> "$stand_in/starts"
 : > "$stand_in/up"
 answer=\$(cat "$stand_in/answer" 2>/dev/null)
 rm -f "$stand_in/answer"
-sleep 4
-rm -f "$stand_in/up"
+n=0
+while [ ! -e "$stand_in/release" ] && [ \$n -lt 600 ]; do sleep 0.1; n=\$((n + 1)); done
+rm -f "$stand_in/release" "$stand_in/up"
 if [ -n "\$answer" ]; then echo "\$answer"; exit 0; fi
 exit 1
 EOF
@@ -120,7 +121,7 @@ if [ -e "$stand_in/up" ]; then
     echo "while the dialog was up, $changed window pixels changed"
     if [ "${changed:-1}" != 0 ]; then fail "the window reacted while the dialog was up ($changed pixels)"; fi
 else
-    fail "the dialog ended before the clicks were done: the test proves nothing"
+    fail "no dialog was up during the clicks: the test proves nothing"
 fi
 if ! kill -0 "$pid" 2>/dev/null; then fail "the program ended while the dialog was up"; fi
 
@@ -128,6 +129,7 @@ if ! kill -0 "$pid" 2>/dev/null; then fail "the program ended while the dialog w
 # answers, and the photo is opened and processed.
 SCREEN_W=$(xdotool getdisplaygeometry | cut -d' ' -f1)
 xdotool mousemove --sync $((SCREEN_W - 5)) $((SCREEN_H / 2))
+touch "$stand_in/release"
 waited=0
 while [ -e "$stand_in/up" ] && [ $waited -lt 100 ]; do sleep 0.1; waited=$((waited + 1)); done
 sleep 8

@@ -167,7 +167,7 @@ TEST_F (FileDialogTest, whileTheOpenDialogIsUpTheWindowTakesNoInputAndThenTheCho
     pumpMessages (100);
     auto& left = editor->leftPanel;
     const auto chosen = copyOfPhoto ("test_oneface_hopper.jpg");
-    zenity.answer (chosen, 1.0);
+    zenity.answer (chosen, 60.0);
 
     left.watermarkToggle.grabKeyboardFocus();
     ASSERT_TRUE (left.watermarkToggle.hasKeyboardFocus (false));
@@ -190,6 +190,7 @@ TEST_F (FileDialogTest, whileTheOpenDialogIsUpTheWindowTakesNoInputAndThenTheCho
         click (*window.getCloseButton());
         pumpMessages (100);
         meanwhile = stateOf (window);
+        zenity.release();
     });
 
     openImageFile();
@@ -225,9 +226,13 @@ TEST_F (FileDialogTest, aRunStartedWhileADialogWasUpKeepsTheChosenFileFromOpenin
     const auto other = mediaFile ("test_oneface_astronaut.png");
 
     // Something that starts a run behind the dialog's back, as clicks did before the block.
-    const auto startRun = [other] { loadImage (other); };
+    const auto startRun = [this, other]
+    {
+        loadImage (other);
+        zenity.release();
+    };
 
-    zenity.answer (copyOfPhoto ("test_oneface_hopper.jpg"), 0.3);
+    zenity.answer (copyOfPhoto ("test_oneface_hopper.jpg"), 60.0);
     {
         WhileDialogIsUp meanwhile (zenity, startRun);
         openImageFile();
@@ -238,7 +243,7 @@ TEST_F (FileDialogTest, aRunStartedWhileADialogWasUpKeepsTheChosenFileFromOpenin
     EXPECT_EQ (runsStarted, 1);
 
     const auto target = temp.folder.getChildFile ("saved.png");
-    zenity.answer (target, 0.3);
+    zenity.answer (target, 60.0);
     {
         WhileDialogIsUp meanwhile (zenity, startRun);
         saveResultImage();

@@ -17,7 +17,10 @@ StandInZenity::StandInZenity()
                             // user open meanwhile is cancelled, and writes nowhere.
                             "answer=$(cat \"$dir/answer\" 2>/dev/null)\n"
                             "rm -f \"$dir/answer\"\n"
-                            "sleep \"$(cat \"$dir/delay\")\"\n"
+                            // Up for the given time, or until the test releases it.
+                            "end=$(( $(date +%s%N) / 1000000 + $(cat \"$dir/delay\") ))\n"
+                            "while [ ! -e \"$dir/release\" ] && [ $(( $(date +%s%N) / 1000000 )) -lt $end ]; do sleep 0.02; done\n"
+                            "rm -f \"$dir/release\"\n"
                             "rm -f \"$dir/up\"\n"
                             "if [ -n \"$answer\" ]; then echo \"$answer\"; exit 0; fi\n"
                             "exit 1\n",
@@ -36,13 +39,13 @@ StandInZenity::~StandInZenity()
 void StandInZenity::answer (const juce::File& chosen, double delaySeconds)
 {
     temp.folder.getChildFile ("answer").replaceWithText (chosen.getFullPathName(), false, false, "\n");
-    temp.folder.getChildFile ("delay").replaceWithText (juce::String (delaySeconds));
+    temp.folder.getChildFile ("delay").replaceWithText (juce::String (juce::roundToInt (delaySeconds * 1000.0)));
 }
 
 void StandInZenity::cancel (double delaySeconds)
 {
     temp.folder.getChildFile ("answer").deleteFile();
-    temp.folder.getChildFile ("delay").replaceWithText (juce::String (delaySeconds));
+    temp.folder.getChildFile ("delay").replaceWithText (juce::String (juce::roundToInt (delaySeconds * 1000.0)));
 }
 
 int StandInZenity::timesStarted() const
@@ -59,6 +62,11 @@ juce::StringArray StandInZenity::lastArguments() const
     temp.folder.getChildFile ("arguments").readLines (lines);
     lines.removeEmptyStrings();
     return lines;
+}
+
+void StandInZenity::release()
+{
+    temp.folder.getChildFile ("release").create();
 }
 
 bool StandInZenity::isUp() const

@@ -13,7 +13,8 @@ public:
     StandInZenity();
     ~StandInZenity();
 
-    // What the next dialog returns, after the given wait; any dialog after it is cancelled.
+    // What the next dialog returns, after the given wait or a release(); any dialog after it is
+    // cancelled.
     // Answer with copies of shared files: a save dialog given a file's name replaces it.
     void answer (const juce::File& chosen, double delaySeconds = 0.0);
     void cancel (double delaySeconds = 0.0);
@@ -23,6 +24,9 @@ public:
 
     // A dialog has started and not yet answered.
     bool isUp() const;
+
+    // Ends the dialog that is up now, before its wait is over.
+    void release();
 
 private:
     testing_support::TemporaryFolder temp;
