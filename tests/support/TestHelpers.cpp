@@ -57,6 +57,11 @@ juce::MouseEvent mouseEventAt (juce::Component& component, int x, int y)
 
 void clickThroughItsWindow (juce::Component& target)
 {
+    clickThroughItsWindow (target, target.getLocalBounds().getCentre());
+}
+
+void clickThroughItsWindow (juce::Component& target, juce::Point<int> position)
+{
     auto* peer = target.getPeer();
 
     if (peer == nullptr)
@@ -65,7 +70,7 @@ void clickThroughItsWindow (juce::Component& target)
         return;
     }
 
-    const auto at = peer->getComponent().getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
+    const auto at = peer->getComponent().getLocalPoint (&target, position).toFloat();
     const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
     const auto pressure = juce::MouseInputSource::defaultPressure;
     const auto time = juce::Time::currentTimeMillis();

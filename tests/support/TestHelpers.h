@@ -24,6 +24,8 @@ juce::MouseEvent mouseEventAt (juce::Component& component, int x, int y);
 // its window as the windowing system hands them over (hit-testing, modal blocking and enablement
 // all apply). Fails the test when the component is not on the screen.
 void clickThroughItsWindow (juce::Component& target);
+// The same at a point of the component (a slider's end, say).
+void clickThroughItsWindow (juce::Component& target, juce::Point<int> position);
 
 // A photo from the shared media folder.
 juce::File mediaFile (const juce::String& name);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <tuple>
 
+using testing_support::clickThroughItsWindow;
 using testing_support::mediaFile;
 using testing_support::pumpMessages;
 using testing_support::pumpMessagesUntil;
@@ -43,40 +44,15 @@ struct EditorWindow : juce::DocumentWindow
     int closeRequests = 0;
 };
 
-juce::Point<float> onPeer (juce::Component& component, juce::Point<int> local)
-{
-    return component.getPeer()->getComponent().getLocalPoint (&component, local).toFloat();
-}
-
-// A press and release of the left button, as the window system delivers it.
-void click (juce::Component& component, juce::Point<int> local)
-{
-    auto* peer = component.getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto position = onPeer (component, local);
-    const auto time = juce::Time::currentTimeMillis();
-    const auto type = juce::MouseInputSource::InputSourceType::mouse;
-
-    peer->handleMouseEvent (type, position, {}, juce::MouseInputSource::defaultPressure,
-                            juce::MouseInputSource::defaultOrientation, time);
-    peer->handleMouseEvent (type, position, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time + 1);
-    peer->handleMouseEvent (type, position, {}, juce::MouseInputSource::defaultPressure,
-                            juce::MouseInputSource::defaultOrientation, time + 2);
-}
-
-void click (juce::Component& component)
-{
-    click (component, component.getLocalBounds().getCentre());
-}
-
+// A wheel step over the middle of the component, handed to its window.
 void wheel (juce::Component& component)
 {
     juce::MouseWheelDetails details {};
     details.deltaY = 0.5f;
-    component.getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse,
-                                           onPeer (component, component.getLocalBounds().getCentre()),
-                                           juce::Time::currentTimeMillis(), details);
+    auto* peer = component.getPeer();
+    const auto at = peer->getComponent().getLocalPoint (&component, component.getLocalBounds().getCentre());
+    peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(),
+                            juce::Time::currentTimeMillis(), details);
 }
 
 // Runs an action once, as soon as the stand-in dialog is up; the file dialog's own loop calls it.
@@ -178,16 +154,16 @@ TEST_F (FileDialogTest, whileTheOpenDialogIsUpTheWindowTakesNoInputAndThenTheCho
     WhileDialogIsUp user (zenity, [&]
     {
         blockedMeanwhile = FileDialogBlock::isActive();
-        click (left.localEnhanceToggle);
-        click (left.openButton);
-        click (left.saveButton);
-        click (left.compareToggle);
-        click (left.smoothSlider, { 5, left.smoothSlider.getHeight() / 2 });
-        click (left.toneSlider, { left.toneSlider.getWidth() - 5, left.toneSlider.getHeight() / 2 });
+        clickThroughItsWindow (left.localEnhanceToggle);
+        clickThroughItsWindow (left.openButton);
+        clickThroughItsWindow (left.saveButton);
+        clickThroughItsWindow (left.compareToggle);
+        clickThroughItsWindow (left.smoothSlider, { 5, left.smoothSlider.getHeight() / 2 });
+        clickThroughItsWindow (left.toneSlider, { left.toneSlider.getWidth() - 5, left.toneSlider.getHeight() / 2 });
         wheel (editor->compareRightView);
         left.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::spaceKey));
-        click (*window.getMaximiseButton());
-        click (*window.getCloseButton());
+        clickThroughItsWindow (*window.getMaximiseButton());
+        clickThroughItsWindow (*window.getCloseButton());
         pumpMessages (100);
         meanwhile = stateOf (window);
         zenity.release();
@@ -213,8 +189,8 @@ TEST_F (FileDialogTest, whileTheOpenDialogIsUpTheWindowTakesNoInputAndThenTheCho
 
     // The same input works once the dialog is gone.
     wheel (editor->compareLeftView);
-    click (left.compareToggle);
-    click (*window.getCloseButton());
+    clickThroughItsWindow (left.compareToggle);
+    clickThroughItsWindow (*window.getCloseButton());
     EXPECT_FALSE (left.compareToggle.getToggleState());
     EXPECT_NE (stateOf (window).zoomRatio, before.zoomRatio);
     EXPECT_EQ (window.closeRequests, 1);
