@@ -2,9 +2,11 @@
 
 #include <functional>
 
-// Runs body (firstRow, endRow) over [0, numRows) split into contiguous bands, one per core, the
-// calling thread taking the first band. Returns when every band is done; an exception thrown by
-// a band is rethrown here after all bands have finished. Small jobs run on the calling thread.
+// Runs body (firstRow, endRow) over [0, numRows) split into contiguous bands, at most one per
+// core. The bands run on a fixed pool of threads shared by every caller, the calling thread
+// working on them too, so calls from several threads or from inside a band add no threads.
+// Returns when every band is done; an exception thrown by a band is rethrown here after all
+// bands have finished. Small jobs run on the calling thread.
 void parallelForRows (int numRows,
                       const std::function<void (int firstRow, int endRow)>& body,
                       int minRowsPerBand = 16);

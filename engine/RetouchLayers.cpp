@@ -1,11 +1,11 @@
 #include "engine/RetouchLayers.h"
 
+#include "engine/EdgePreservingFilter.h"
 #include "engine/ImageAllocation.h"
 #include "engine/ParallelRows.h"
 #include "engine/ResultComposition.h"
 
 #include <opencv2/imgproc.hpp>
-#include <opencv2/photo.hpp>
 
 #include <cmath>
 #include <cstring>
@@ -87,7 +87,7 @@ cv::Mat smoothRegion (const cv::Mat& region)
 
     {
         cv::Mat filtered;
-        cv::edgePreservingFilter (region, filtered, cv::RECURS_FILTER, 40.0f, 0.2f);
+        edgePreservingFilter (region, filtered, 40.0f, 0.2f);
         requireSameLayout (filtered, region);
 
         highPass.create (region.size(), region.type());
