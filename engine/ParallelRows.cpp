@@ -1,6 +1,7 @@
 #include "engine/ParallelRows.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -8,10 +9,26 @@
 #include <thread>
 #include <vector>
 
+namespace
+{
+int getNumCores()
+{
+    static const int numCores = std::max (1, (int) std::thread::hardware_concurrency());
+    return numCores;
+}
+
+std::atomic<int> rowWorkerLimit { 0 };
+} // namespace
+
 int getNumRowWorkers()
 {
-    static const int numWorkers = std::max (1, (int) std::thread::hardware_concurrency());
-    return numWorkers;
+    const int limit = rowWorkerLimit.load();
+    return limit > 0 ? std::min (limit, getNumCores()) : getNumCores();
+}
+
+void setRowWorkerLimit (int maxBands)
+{
+    rowWorkerLimit = std::max (0, maxBands);
 }
 
 namespace
@@ -124,7 +141,7 @@ private:
 
 RowWorkerPool& getPool()
 {
-    static RowWorkerPool pool (getNumRowWorkers() - 1);
+    static RowWorkerPool pool (getNumCores() - 1);
     return pool;
 }
 } // namespace

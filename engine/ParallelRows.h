@@ -11,5 +11,9 @@ void parallelForRows (int numRows,
                       const std::function<void (int firstRow, int endRow)>& body,
                       int minRowsPerBand = 16);
 
-// The number of bands parallelForRows uses at most.
+// The number of bands parallelForRows uses at most: one per core, or the limit set below.
 int getNumRowWorkers();
+
+// Limits the bands of later calls to at most maxBands; 0 restores one per core. Results never
+// depend on it: it lets a comparison run the same work on one, two or all cores.
+void setRowWorkerLimit (int maxBands);
