@@ -180,8 +180,9 @@ class FeatureExtraction
 {
 public:
     FeatureExtraction (const Scanner& s, const std::vector<cv::Mat>& levels)
-        : scanner (s), pyramid (levels), features (levels.size())
+        : scanner (s), pyramid (levels)
     {
+        features.resize (levels.size());
         cellSize = (long) scanner.get_cell_size();
         paddingRows = (int) scanner.get_fhog_window_height();
         paddingColumns = (int) scanner.get_fhog_window_width();
