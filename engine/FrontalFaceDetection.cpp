@@ -315,10 +315,11 @@ std::vector<dlib::rect_detection> detectFrontalFaces (const cv::Mat& image, doub
 
     auto pyramid = makeFacePyramid (image);
 
-    // Features: the large levels in bands of about a sixteenth of the largest one.
+    // Features: the large levels in bands of about a twelfth of the largest one, enough pieces
+    // for the cores while the rows a band extracts twice stay few.
     FeatureExtraction extraction (scanner, pyramid);
     const long largestRows = std::max (1L, (long) (image.rows / (long) scanner.get_cell_size()));
-    const auto bands = extraction.plan (std::max (8L, largestRows / 16));
+    const auto bands = extraction.plan (std::max (8L, largestRows / 12));
     forEachTask ((int) bands.size(), [&] (int i) { extraction.extract (bands[(size_t) i]); });
     pyramid.clear();
 
