@@ -244,11 +244,16 @@ void retouchImage()
          || gWorkingMat.rows != gOriginalImage.getHeight())
         throw std::logic_error ("the working matrix does not hold the photo");
 
+    // Both layers are replaced below, and while a run is under way nothing composes from them:
+    // letting them go now leaves their memory to the filters, whose working planes are the
+    // largest the run needs. (A run that fails puts the photo in their place.)
+    gSmoothLayer = {};
+    gToneLayer = {};
+
     cv::Mat smoothed;
 
     if (gLocalEnhanceEnabled)
     {
-
         smoothed = smoothFaceSquares (gWorkingMat, gFaceSquares);
     }
     else
