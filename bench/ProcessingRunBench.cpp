@@ -1,7 +1,9 @@
 // A processing run through the real editor: its time from the Open action (loadImage) until the
 // result is shown, and the worker's part of it, as median (min) next to the goal for one face on
 // 8 cores; the engine steps called alone; and how responsive the editor stays meanwhile, the
-// longest gap between ticks of a 30 ms timer on the message thread. Run under a display
+// longest gap between ticks of a 30 ms timer on the message thread; and the processor time the
+// run took on all threads, which with the machine's load tells how far the cores were shared
+// with other work. Run under a display
 // (xvfb-run) with the folder that make_bench.sh filled:
 // bench_ProcessingRunBench /tmp/bench-media [repetitions]
 
@@ -20,9 +22,20 @@
 #include <cstdio>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace
 {
 using Clock = std::chrono::steady_clock;
+
+// User and system time of the whole process so far.
+double processorMilliseconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    const auto ms = [] (const timeval& t) { return (double) t.tv_sec * 1000.0 + (double) t.tv_usec / 1000.0; };
+    return ms (usage.ru_utime) + ms (usage.ru_stime);
+}
 
 double millisecondsSince (Clock::time_point start)
 {
@@ -52,6 +65,7 @@ public:
 struct RunFigures
 {
     double openMilliseconds = 0.0; // from the Open action's loadImage until the run has ended
+    double cpuMilliseconds = 0.0;  // processor time of all threads meanwhile
     double runMilliseconds = 0.0;
     double longestGapMilliseconds = 0.0;
     int ticks = 0;
@@ -72,6 +86,7 @@ RunFigures measureRun (const juce::File& photo)
         }
     };
 
+    const auto cpuStart = processorMilliseconds();
     const auto openStart = Clock::now();
     loadImage (photo);
 
@@ -86,6 +101,7 @@ RunFigures measureRun (const juce::File& photo)
     RunFigures figures;
     figures.runMilliseconds = millisecondsSince (runStart);
     figures.openMilliseconds = millisecondsSince (openStart);
+    figures.cpuMilliseconds = processorMilliseconds() - cpuStart;
     recorder.stopTimer();
     figures.longestGapMilliseconds = recorder.longestGap;
     figures.ticks = recorder.ticks;
@@ -132,8 +148,8 @@ int main (int argc, char** argv)
 
     std::printf ("median and min of %d runs; load average now %s\n", repetitions,
                  juce::File ("/proc/loadavg").loadFileAsString().trim().toRawUTF8());
-    std::printf ("%-24s %21s %21s %10s %9s %14s\n", "photo", "Open->shown ms", "worker run ms", "goal ms", "steps ms",
-                 "longest gap ms");
+    std::printf ("%-24s %21s %21s %10s %9s %14s %8s\n", "photo", "Open->shown ms", "worker run ms", "goal ms", "steps ms",
+                 "longest gap ms", "cpu ms");
 
     for (const auto& [name, goal] : { Photo { "bench_single_12mp.jpg", 1000.0 }, Photo { "bench_single_24mp.jpg", 2000.0 },
                                       Photo { "bench_group16_12mp.jpg", 0.0 } })
@@ -150,12 +166,13 @@ int main (int argc, char** argv)
         measureRun (photo);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
 
-        std::vector<double> open, run, alone, gaps;
+        std::vector<double> open, run, alone, gaps, cpu;
 
         for (int i = 0; i < repetitions; ++i)
         {
             const auto figures = measureRun (photo);
             open.push_back (figures.openMilliseconds);
+            cpu.push_back (figures.cpuMilliseconds);
             run.push_back (figures.runMilliseconds);
             gaps.push_back (figures.longestGapMilliseconds);
             juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
@@ -165,9 +182,9 @@ int main (int argc, char** argv)
         const auto minOf = [] (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); };
         const auto goalText = goal > 0.0 ? juce::String ("<= ") + juce::String (goal, 0) : juce::String ("-");
 
-        std::printf ("%-24s %10.0f (%8.0f) %10.0f (%8.0f) %10s %9.0f %14.1f\n", name, bench::median (open), minOf (open),
+        std::printf ("%-24s %10.0f (%8.0f) %10.0f (%8.0f) %10s %9.0f %14.1f %8.0f\n", name, bench::median (open), minOf (open),
                      bench::median (run), minOf (run), goalText.toRawUTF8(), bench::median (alone),
-                     *std::max_element (gaps.begin(), gaps.end()));
+                     *std::max_element (gaps.begin(), gaps.end()), bench::median (cpu));
     }
 
     editor.reset();
