@@ -1,20 +1,17 @@
-// Face finding on large photos, next to what the detector alone costs on the same image: a
-// fresh detector built and run once. Prints median times of a few interleaved runs.
+// Face finding on large photos: findFaces (the detector spread over the cores, built once per
+// process) next to the library's own detector call on the same view with a detector already
+// built, and the cost of building one. Median (min) milliseconds of a few interleaved runs.
 #include "bench/BenchSupport.h"
 #include "engine/EditingState.h"
 #include "engine/FaceFinding.h"
+#include "engine/FrontalFaceDetection.h"
 
 #include <dlib/image_processing/frontal_face_detector.h>
 #include <dlib/opencv/cv_image.h>
 #include <juce_events/juce_events.h>
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <functional>
 #include <vector>
 
 using namespace bench;
@@ -26,7 +23,12 @@ int main (int argc, char** argv)
     const juce::File folder (argc > 1 ? argv[1] : "/work/bench-media");
     const int runs = argc > 2 ? std::max (1, atoi (argv[2])) : 3;
 
-    std::printf ("%-24s %8s %6s %14s %14s %10s %7s\n", "photo", "MP", "faces", "findFaces ms", "build+det ms", "build ms", "ratio");
+    getFrontalFaceDetector(); // built once, as in the program after its first run
+    auto libraryDetector = dlib::get_frontal_face_detector();
+
+    const auto minOf = [] (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); };
+    std::printf ("load average now %s\n", juce::File ("/proc/loadavg").loadFileAsString().trim().toRawUTF8());
+    std::printf ("%-24s %6s %6s %20s %20s %9s %10s\n", "photo", "MP", "faces", "findFaces ms", "library call ms", "speed-up", "build ms");
 
     for (const auto* name : { "bench_single_12mp.jpg", "bench_single_24mp.jpg", "bench_group16_12mp.jpg", "bench_group16_24mp.jpg" })
     {
@@ -36,27 +38,24 @@ int main (int argc, char** argv)
             continue;
         }
 
-        std::vector<double> whole, detectorAlone, buildAlone;
+        std::vector<double> ours, library, build;
         size_t faces = 0;
 
         for (int run = 0; run < runs; ++run)
         {
-            whole.push_back (millisecondsOf ([] { findFaces(); }));
+            ours.push_back (millisecondsOf ([] { findFaces(); }));
 
-            detectorAlone.push_back (millisecondsOf ([&faces] {
+            library.push_back (millisecondsOf ([&] {
                 const dlib::cv_image<dlib::bgr_pixel> view (gWorkingMat);
-                auto detector = dlib::get_frontal_face_detector();
-                faces = detector (view, 0.0).size();
+                faces = libraryDetector (view, 0.0).size();
             }));
 
-            buildAlone.push_back (millisecondsOf ([] { auto detector = dlib::get_frontal_face_detector(); }));
+            build.push_back (millisecondsOf ([] { auto detector = dlib::get_frontal_face_detector(); }));
         }
 
-        const double wholeMs = median (whole);
-        const double baseMs = median (detectorAlone);
-        std::printf ("%-24s %8.1f %6zu %14.1f %14.1f %10.1f %7.3f%s\n", name,
-                     gWorkingMat.total() / 1.0e6, gFaceSquares.size(), wholeMs, baseMs, median (buildAlone),
-                     wholeMs / baseMs, gFaceSquares.size() == faces ? "" : "  (face counts differ!)");
+        std::printf ("%-24s %6.1f %6zu %9.1f (%8.1f) %9.1f (%8.1f) %9.2f %10.1f%s\n", name, gWorkingMat.total() / 1.0e6,
+                     gFaceSquares.size(), median (ours), minOf (ours), median (library), minOf (library),
+                     median (library) / median (ours), median (build), gFaceSquares.size() == faces ? "" : "  (face counts differ!)");
     }
 
     gOriginalImage = {};

@@ -1,7 +1,11 @@
-// How responsive the editor stays while a photo is processed on the worker: the longest gap
-// between ticks of a 30 ms timer on the message thread during a run, and the run's total time
-// next to its engine steps called alone. Run under a display (xvfb-run) with the folder that
-// make_bench.sh filled: bench_ProcessingRunBench /tmp/bench-media
+// A processing run through the real editor: its time from the Open action (loadImage) until the
+// result is shown, and the worker's part of it, as median (min) next to the goal for one face on
+// 8 cores; the engine steps called alone; and how responsive the editor stays meanwhile, the
+// longest gap between ticks of a 30 ms timer on the message thread; and the processor time the
+// run took on all threads, which with the machine's load tells how far the cores were shared
+// with other work. Run under a display
+// (xvfb-run) with the folder that make_bench.sh filled:
+// bench_ProcessingRunBench /tmp/bench-media [repetitions]
 
 #include "bench/BenchSupport.h"
 #include "engine/EditingState.h"
@@ -18,9 +22,20 @@
 #include <cstdio>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace
 {
 using Clock = std::chrono::steady_clock;
+
+// User and system time of the whole process so far.
+double processorMilliseconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    const auto ms = [] (const timeval& t) { return (double) t.tv_sec * 1000.0 + (double) t.tv_usec / 1000.0; };
+    return ms (usage.ru_utime) + ms (usage.ru_stime);
+}
 
 double millisecondsSince (Clock::time_point start)
 {
@@ -49,6 +64,8 @@ public:
 
 struct RunFigures
 {
+    double openMilliseconds = 0.0; // from the Open action's loadImage until the run has ended
+    double cpuMilliseconds = 0.0;  // processor time of all threads meanwhile
     double runMilliseconds = 0.0;
     double longestGapMilliseconds = 0.0;
     int ticks = 0;
@@ -69,6 +86,8 @@ RunFigures measureRun (const juce::File& photo)
         }
     };
 
+    const auto cpuStart = processorMilliseconds();
+    const auto openStart = Clock::now();
     loadImage (photo);
 
     while (! workerStarted)
@@ -81,6 +100,8 @@ RunFigures measureRun (const juce::File& photo)
 
     RunFigures figures;
     figures.runMilliseconds = millisecondsSince (runStart);
+    figures.openMilliseconds = millisecondsSince (openStart);
+    figures.cpuMilliseconds = processorMilliseconds() - cpuStart;
     recorder.stopTimer();
     figures.longestGapMilliseconds = recorder.longestGap;
     figures.ticks = recorder.ticks;
@@ -103,7 +124,7 @@ int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::printf ("usage: %s <folder with bench_single_12mp.jpg>\n", argv[0]);
+        std::printf ("usage: %s <folder with bench_single_12mp.jpg> [repetitions]\n", argv[0]);
         return 2;
     }
 
@@ -116,9 +137,22 @@ int main (int argc, char** argv)
     editor->setVisible (true);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 
-    std::printf ("%-24s %10s %12s %10s %14s %8s\n", "photo", "run ms", "steps ms", "ratio", "longest gap ms", "ticks");
+    const int repetitions = argc > 2 ? std::max (1, atoi (argv[2])) : 5;
 
-    for (const auto* name : { "bench_single_12mp.jpg", "bench_group16_12mp.jpg" })
+    // The goals hold for one face on 8 cores; the group photo is for comparison.
+    struct Photo
+    {
+        const char* name;
+        double goalMilliseconds;
+    };
+
+    std::printf ("median and min of %d runs; load average now %s\n", repetitions,
+                 juce::File ("/proc/loadavg").loadFileAsString().trim().toRawUTF8());
+    std::printf ("%-24s %21s %21s %10s %9s %14s %8s\n", "photo", "Open->shown ms", "worker run ms", "goal ms", "steps ms",
+                 "longest gap ms", "cpu ms");
+
+    for (const auto& [name, goal] : { Photo { "bench_single_12mp.jpg", 1000.0 }, Photo { "bench_single_24mp.jpg", 2000.0 },
+                                      Photo { "bench_group16_12mp.jpg", 0.0 } })
     {
         const auto photo = folder.getChildFile (name);
 
@@ -128,25 +162,29 @@ int main (int argc, char** argv)
             continue;
         }
 
-        const int repetitions = 3;
-        std::vector<RunFigures> runs;
-        std::vector<double> alone;
+        // One run first, so that the detector is built as it is once per process.
+        measureRun (photo);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+        std::vector<double> open, run, alone, gaps, cpu;
 
         for (int i = 0; i < repetitions; ++i)
         {
-            runs.push_back (measureRun (photo));
+            const auto figures = measureRun (photo);
+            open.push_back (figures.openMilliseconds);
+            cpu.push_back (figures.cpuMilliseconds);
+            run.push_back (figures.runMilliseconds);
+            gaps.push_back (figures.longestGapMilliseconds);
             juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
             alone.push_back (measureStepsAlone());
         }
 
-        std::sort (alone.begin(), alone.end());
-        std::sort (runs.begin(), runs.end(), [] (const auto& a, const auto& b) { return a.runMilliseconds < b.runMilliseconds; });
-        const auto worstGap = std::max_element (runs.begin(), runs.end(), [] (const auto& a, const auto& b)
-                                                { return a.longestGapMilliseconds < b.longestGapMilliseconds; });
-        const auto& median = runs[repetitions / 2];
+        const auto minOf = [] (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); };
+        const auto goalText = goal > 0.0 ? juce::String ("<= ") + juce::String (goal, 0) : juce::String ("-");
 
-        std::printf ("%-24s %10.1f %12.1f %10.3f %14.1f %8d\n", name, median.runMilliseconds, alone[repetitions / 2],
-                     median.runMilliseconds / alone[repetitions / 2], worstGap->longestGapMilliseconds, median.ticks);
+        std::printf ("%-24s %10.0f (%8.0f) %10.0f (%8.0f) %10s %9.0f %14.1f %8.0f\n", name, bench::median (open), minOf (open),
+                     bench::median (run), minOf (run), goalText.toRawUTF8(), bench::median (alone),
+                     *std::max_element (gaps.begin(), gaps.end()), bench::median (cpu));
     }
 
     editor.reset();

@@ -1,13 +1,21 @@
 // The retouching run and the composition on large photos, each next to a floor: retouchImage
 // next to its costly library calls made alone on the same picture, renderResult next to one
-// all-cores pass that reads three layers and writes a fourth. Also the peak resident memory of
-// one whole run. Median milliseconds of interleaved repetitions.
+// all-cores pass that reads three layers and writes a fourth. Median milliseconds of interleaved
+// repetitions. Also the peak resident memory of a whole run: a fresh process of this program
+// opens the photo as the Open action does (decoding, the copies for the layers and the result)
+// and runs one processing run (working matrix, faces, layers, result); its maximum resident set
+// is given as median (min) of a few such processes, next to the goal.
+//
+// bench_RetouchBench /tmp/bench-media [repetitions]
 #include "bench/BenchSupport.h"
 #include "engine/EditingState.h"
 #include "engine/ImageConversion.h"
 #include "engine/ParallelRows.h"
 #include "engine/ResultComposition.h"
 #include "engine/RetouchLayers.h"
+
+#include "engine/EdgePreservingFilter.h"
+#include "engine/FaceFinding.h"
 
 #include <juce_events/juce_events.h>
 #include <opencv2/imgproc.hpp>
@@ -21,6 +29,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 using namespace bench;
 
@@ -69,6 +79,46 @@ juce::Image averageLayers()
     return result;
 }
 
+// The child's part: one whole run on the photo, then its peak resident set in kilobytes.
+int runOnceAndReportPeak (const juce::File& photo)
+{
+    const bench::JuceEnvironment juceEnvironment;
+
+    if (! loadPhoto (photo))
+        return 1;
+
+    findFaces();
+    retouchImage();
+
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    std::printf ("peak-kilobytes %ld\n", usage.ru_maxrss);
+    return 0;
+}
+
+// Peak resident sets of fresh processes that each run once on the photo, in bytes.
+std::vector<double> peaksOfWholeRuns (const juce::File& photo, int processes)
+{
+    std::vector<double> peaks;
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+
+    for (int i = 0; i < processes; ++i)
+    {
+        juce::ChildProcess child;
+
+        if (! child.start (juce::StringArray { self.getFullPathName(), "--one-run", photo.getFullPathName() }))
+            break;
+
+        const auto output = child.readAllProcessOutput();
+        const auto kilobytes = output.fromFirstOccurrenceOf ("peak-kilobytes ", false, false).getLargeIntValue();
+
+        if (kilobytes > 0)
+            peaks.push_back ((double) kilobytes * 1024.0);
+    }
+
+    return peaks;
+}
+
 // The library calls a whole-photo run cannot do without, made alone.
 void libraryCallsAlone()
 {
@@ -84,6 +134,9 @@ void libraryCallsAlone()
 
 int main (int argc, char** argv)
 {
+    if (argc > 2 && juce::String (argv[1]) == "--one-run")
+        return runOnceAndReportPeak (juce::File (argv[2]));
+
     const bench::JuceEnvironment juceEnvironment;
 
     const juce::File folder (argc > 1 ? argv[1] : "/work/bench-media");
@@ -93,9 +146,18 @@ int main (int argc, char** argv)
     gWatermarkPath.addStar ({ 50.0f, 50.0f }, 5, 20.0f, 50.0f); // a logo to stamp
     gLocateFacesEnabled = false;
 
-    for (const char* name : { "bench_single_12mp.jpg", "bench_single_24mp.jpg" })
+    std::printf ("load average now %s\n", juce::File ("/proc/loadavg").loadFileAsString().trim().toRawUTF8());
+
+    struct Photo
+    {
+        const char* name;
+        double goalBytes;
+    };
+
+    for (const auto& [name, goalBytes] : { Photo { "bench_single_12mp.jpg", 0.6e9 }, Photo { "bench_single_24mp.jpg", 1.2e9 } })
     {
         const auto path = folder.getChildFile (name).getFullPathName();
+        const auto wholeRunPeaks = peaksOfWholeRuns (folder.getChildFile (name), 3);
 
         if (! loadPhoto (folder.getChildFile (name)))
         {
@@ -111,15 +173,21 @@ int main (int argc, char** argv)
         renderResult();
         const auto peak = statusKilobytes ("VmHWM:");
 
-        // The same for the edge-preserving filter alone, which holds float copies of the picture.
-        imageToMat();
-        const auto residentBeforeFilter = statusKilobytes ("VmRSS:");
-        resetPeakMemory();
+        // The same for the edge-preserving filter alone, the library's and ours.
+        const auto filterMemory = [] (const std::function<void (cv::Mat&)>& filter)
         {
-            cv::Mat filtered;
-            cv::edgePreservingFilter (gWorkingMat, filtered, cv::RECURS_FILTER, 40.0f, 0.2f);
-        }
-        const auto filterPeak = statusKilobytes ("VmHWM:") - residentBeforeFilter;
+            imageToMat();
+            const auto residentBefore = statusKilobytes ("VmRSS:");
+            resetPeakMemory();
+            {
+                cv::Mat filtered;
+                filter (filtered);
+            }
+            return statusKilobytes ("VmHWM:") - residentBefore;
+        };
+
+        const auto filterPeak = filterMemory ([] (cv::Mat& out) { cv::edgePreservingFilter (gWorkingMat, out, cv::RECURS_FILTER, 40.0f, 0.2f); });
+        const auto ourFilterPeak = filterMemory ([] (cv::Mat& out) { edgePreservingFilter (gWorkingMat, out, 40.0f, 0.2f); });
 
         std::vector<Measurement> retouch {
             { "retouchImage", [] { imageToMat(); }, [] { retouchImage(); } },
@@ -151,7 +219,12 @@ int main (int argc, char** argv)
         std::printf ("  average of three layers   %8.2f ms   floor\n", median (render[1]));
         std::printf ("  one whole run: resident %ld MB before, peak %ld MB (+%ld MB)\n", residentBefore / 1024,
                      peak / 1024, (peak - residentBefore) / 1024);
-        std::printf ("  edgePreservingFilter alone: +%ld MB\n", filterPeak / 1024);
+        std::printf ("  edge-preserving filter alone: +%ld MB, the library's +%ld MB\n", ourFilterPeak / 1024, filterPeak / 1024);
+
+        if (! wholeRunPeaks.empty())
+            std::printf ("  peak resident memory of a whole run (fresh process, %zu runs): median %.2f GB (min %.2f GB), goal <= %.1f GB\n",
+                         wholeRunPeaks.size(), median (wholeRunPeaks) / 1e9,
+                         *std::min_element (wholeRunPeaks.begin(), wholeRunPeaks.end()) / 1e9, goalBytes / 1e9);
 
         gOriginalImage = gSmoothLayer = gToneLayer = gResultImage = {};
         gWorkingMat.release();

@@ -1,19 +1,19 @@
 #include "engine/FaceFinding.h"
 
 #include "engine/EditorCallbacks.h"
+#include "engine/FrontalFaceDetection.h"
 #include "engine/MessageThreadLock.h"
-
-#include <dlib/image_processing/frontal_face_detector.h>
-#include <dlib/opencv/cv_image.h>
 
 std::vector<dlib::rectangle> detectFaces (const cv::Mat& image)
 {
-    // A view of the matrix's own pixels: nothing is copied, converted or enlarged.
-    const cv::Mat header = image;
-    const dlib::cv_image<dlib::bgr_pixel> view (header);
+    // The matrix's own pixels, read as blue, green, red: nothing is copied, converted or
+    // enlarged. The detector is the process's one instance, built on first use.
+    std::vector<dlib::rectangle> rectangles;
 
-    auto detector = dlib::get_frontal_face_detector();
-    return detector (view, 0.0);
+    for (const auto& detection : detectFrontalFaces (image, 0.0))
+        rectangles.push_back (detection.rect);
+
+    return rectangles;
 }
 
 FaceSquare makeFaceSquare (const dlib::rectangle& detection, int columns, int rows)

@@ -1,15 +1,150 @@
 #include "engine/ParallelRows.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <thread>
 #include <vector>
 
+namespace
+{
+int getNumCores()
+{
+    static const int numCores = std::max (1, (int) std::thread::hardware_concurrency());
+    return numCores;
+}
+
+std::atomic<int> rowWorkerLimit { 0 };
+} // namespace
+
 int getNumRowWorkers()
 {
-    static const int numWorkers = std::max (1, (int) std::thread::hardware_concurrency());
-    return numWorkers;
+    const int limit = rowWorkerLimit.load();
+    return limit > 0 ? std::min (limit, getNumCores()) : getNumCores();
 }
+
+void setRowWorkerLimit (int maxBands)
+{
+    rowWorkerLimit = std::max (0, maxBands);
+}
+
+namespace
+{
+// One call's bands. It lives on the caller's stack; the pool touches it only under its mutex,
+// and the caller returns only after taking that mutex once every band is finished.
+struct Job
+{
+    const std::function<void (int band)>* runBand;
+    int numBands;
+    int nextBand = 0;
+    int unfinished;
+    std::condition_variable finished {};
+};
+
+// A fixed set of threads, one fewer than the cores, shared by every caller. The caller of a job
+// works on its bands too, so a job also finishes when every pool thread is busy, and a band that
+// itself runs bands (nested calls) cannot wait forever: the thread count stays bounded.
+class RowWorkerPool
+{
+public:
+    explicit RowWorkerPool (int numThreads)
+    {
+        try
+        {
+            for (int i = 0; i < numThreads; ++i)
+                threads.emplace_back ([this] { work(); });
+        }
+        catch (...)
+        {
+            // Fewer threads: callers do the rest of the bands themselves.
+        }
+    }
+
+    ~RowWorkerPool()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            stopping = true;
+        }
+
+        workAvailable.notify_all();
+
+        for (auto& thread : threads)
+            thread.join();
+    }
+
+    void run (int numBands, const std::function<void (int)>& runBand)
+    {
+        Job job { &runBand, numBands, 0, numBands };
+        std::unique_lock<std::mutex> lock (mutex);
+
+        jobs.push_back (&job);
+        workAvailable.notify_all();
+
+        while (job.nextBand < job.numBands)
+        {
+            const int band = claimBand (job);
+            lock.unlock();
+            runBand (band);
+            lock.lock();
+            --job.unfinished;
+        }
+
+        job.finished.wait (lock, [&job] { return job.unfinished == 0; });
+    }
+
+private:
+    // Called with the mutex held, for a job that still has a band to give. A job leaves the
+    // queue with its last band, so every queued job has one.
+    int claimBand (Job& job)
+    {
+        const int band = job.nextBand++;
+
+        if (job.nextBand == job.numBands)
+            jobs.erase (std::find (jobs.begin(), jobs.end(), &job));
+
+        return band;
+    }
+
+    void work()
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+
+        for (;;)
+        {
+            workAvailable.wait (lock, [this] { return stopping || ! jobs.empty(); });
+
+            if (stopping)
+                return;
+
+            auto& job = *jobs.front();
+            const int band = claimBand (job);
+
+            lock.unlock();
+            (*job.runBand) (band);
+            lock.lock();
+
+            if (--job.unfinished == 0)
+                job.finished.notify_all();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable workAvailable;
+    std::deque<Job*> jobs;
+    bool stopping = false;
+    std::vector<std::thread> threads;
+};
+
+RowWorkerPool& getPool()
+{
+    static RowWorkerPool pool (getNumCores() - 1);
+    return pool;
+}
+} // namespace
 
 void parallelForRows (int numRows,
                       const std::function<void (int, int)>& body,
@@ -27,12 +162,9 @@ void parallelForRows (int numRows,
     }
 
     const auto bandStart = [numRows, numBands] (int band) { return (int) ((long long) numRows * band / numBands); };
-
     std::vector<std::exception_ptr> failures ((size_t) numBands);
-    std::vector<std::thread> workers;
-    workers.reserve ((size_t) numBands - 1);
 
-    const auto runBand = [&] (int band)
+    const std::function<void (int)> runBand = [&] (int band)
     {
         try
         {
@@ -44,22 +176,7 @@ void parallelForRows (int numRows,
         }
     };
 
-    try
-    {
-        for (int band = 1; band < numBands; ++band)
-            workers.emplace_back (runBand, band);
-    }
-    catch (...)
-    {
-        // No thread to be had: the bands that did not start run here.
-        for (auto band = (int) workers.size() + 1; band < numBands; ++band)
-            runBand (band);
-    }
-
-    runBand (0);
-
-    for (auto& worker : workers)
-        worker.join();
+    getPool().run (numBands, runBand);
 
     for (const auto& failure : failures)
         if (failure != nullptr)

@@ -1,11 +1,11 @@
 #include "engine/RetouchLayers.h"
 
+#include "engine/EdgePreservingFilter.h"
 #include "engine/ImageAllocation.h"
 #include "engine/ParallelRows.h"
 #include "engine/ResultComposition.h"
 
 #include <opencv2/imgproc.hpp>
-#include <opencv2/photo.hpp>
 
 #include <cmath>
 #include <cstring>
@@ -87,7 +87,7 @@ cv::Mat smoothRegion (const cv::Mat& region)
 
     {
         cv::Mat filtered;
-        cv::edgePreservingFilter (region, filtered, cv::RECURS_FILTER, 40.0f, 0.2f);
+        edgePreservingFilter (region, filtered, 40.0f, 0.2f);
         requireSameLayout (filtered, region);
 
         highPass.create (region.size(), region.type());
@@ -244,11 +244,16 @@ void retouchImage()
          || gWorkingMat.rows != gOriginalImage.getHeight())
         throw std::logic_error ("the working matrix does not hold the photo");
 
+    // Both layers are replaced below, and while a run is under way nothing composes from them:
+    // letting them go now leaves their memory to the filters, whose working planes are the
+    // largest the run needs. (A run that fails puts the photo in their place.)
+    gSmoothLayer = {};
+    gToneLayer = {};
+
     cv::Mat smoothed;
 
     if (gLocalEnhanceEnabled)
     {
-
         smoothed = smoothFaceSquares (gWorkingMat, gFaceSquares);
     }
     else

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 TEST (ParallelRows, visitsEveryRowOnceInBands)
@@ -41,4 +45,39 @@ TEST (ParallelRows, rethrowsAFailureAfterEveryBandHasFinished)
     }, 1), std::runtime_error);
 
     EXPECT_EQ (finished.load(), std::min (getNumRowWorkers(), 800) - 1);
+}
+
+TEST (ParallelRows, nestedAndConcurrentCallsShareOneSetOfThreads)
+{
+    // Bands that themselves run bands (as the face squares' smoothing does), from two callers
+    // at once: the pool's threads plus the two callers, never a thread per band per call.
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    std::atomic<int> innerRows { 0 };
+
+    const auto nestedWork = [&]
+    {
+        parallelForRows (64, [&] (int first, int end)
+        {
+            for (int i = first; i < end; ++i)
+            {
+                parallelForRows (64, [&] (int innerFirst, int innerEnd)
+                {
+                    {
+                        const std::lock_guard<std::mutex> lock (mutex);
+                        threads.insert (std::this_thread::get_id());
+                    }
+                    innerRows += innerEnd - innerFirst;
+                    std::this_thread::sleep_for (std::chrono::microseconds (200));
+                }, 1);
+            }
+        }, 1);
+    };
+
+    std::thread other (nestedWork);
+    nestedWork();
+    other.join();
+
+    EXPECT_EQ (innerRows.load(), 2 * 64 * 64);
+    EXPECT_LE ((int) threads.size(), std::thread::hardware_concurrency() + 1);
 }
