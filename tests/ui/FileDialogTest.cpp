@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <optional>
+#include <thread>
 #include <tuple>
 
 using testing_support::clickThroughItsWindow;
@@ -105,7 +107,13 @@ protected:
         gProcessingStepHook = [this] (ProcessingStep step)
         {
             if (step == ProcessingStep::workingMatrix)
+            {
                 ++runsStarted;
+
+                // A run held here stays under way however fast the photo would be processed.
+                while (holdRuns)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
         };
     }
 
@@ -131,9 +139,17 @@ protected:
         return copy;
     }
 
+    void TearDown() override
+    {
+        holdRuns = false;
+        waitForRunToEnd();
+        EditorTestFixture::TearDown();
+    }
+
     TemporaryFolder photos;
     StandInZenity zenity;
     std::atomic<int> runsStarted { 0 };
+    std::atomic<bool> holdRuns { false };
 };
 } // namespace
 
@@ -209,23 +225,27 @@ TEST_F (FileDialogTest, aRunStartedWhileADialogWasUpKeepsTheChosenFileFromOpenin
     };
 
     zenity.answer (copyOfPhoto ("test_oneface_hopper.jpg"), 60.0);
+    holdRuns = true;
     {
         WhileDialogIsUp meanwhile (zenity, startRun);
         openImageFile();
-        ASSERT_TRUE (meanwhile.ran);
+        EXPECT_TRUE (meanwhile.ran);
     }
     EXPECT_EQ (gOriginalImage.getBounds(), juce::Rectangle<int> (0, 0, 512, 512)); // the other photo
+    holdRuns = false;
     waitForRunToEnd();
     EXPECT_EQ (runsStarted, 1);
 
     const auto target = temp.folder.getChildFile ("saved.png");
     zenity.answer (target, 60.0);
+    holdRuns = true;
     {
         WhileDialogIsUp meanwhile (zenity, startRun);
         saveResultImage();
-        ASSERT_TRUE (meanwhile.ran);
+        EXPECT_TRUE (meanwhile.ran);
     }
     EXPECT_FALSE (target.exists());
+    holdRuns = false;
     waitForRunToEnd();
     EXPECT_EQ (runsStarted, 2);
 
