@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 // Drives the "Processing" animation of a view.
 class WaitingTimer : public juce::Timer
@@ -48,6 +49,14 @@ public:
     juce::Rectangle<float> panArea;
 
 private:
+    // True from the start of the waiting animation until the view is given its next image: the
+    // image it holds meanwhile is the one it will no longer show (an older result, perhaps of
+    // another size), so an area measured on it would be wrong for what comes next.
+    bool awaitsNewImage = false;
+
+    // The views that a wheel or drag step acts on in the current view mode.
+    static std::vector<ZoomedImageComponent*> viewsInStep();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZoomedImageComponent)
 };
 

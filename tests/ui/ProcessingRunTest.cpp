@@ -220,6 +220,46 @@ TEST_F (ProcessingRunTest, localEnhanceStartsARunOnTheSamePhoto)
     EXPECT_FALSE (gLocalEnhanceEnabled);
 }
 
+TEST_F (ProcessingRunTest, aWheelStepDuringARunLeavesTheCompareViewsInStep)
+{
+    // The start-up photo is smaller than the one opened, so the result view holds an image of
+    // another size than the new photo's while the run works.
+    ASSERT_NE (gCompareRightView->fullImage.getBounds(), juce::Rectangle<int> (0, 0, 512, 600));
+
+    std::promise<void> releaseWorker;
+    auto released = releaseWorker.get_future().share();
+    std::atomic<bool> workerHeld { false };
+    gProcessingStepHook = [&] (ProcessingStep step)
+    {
+        if (step == ProcessingStep::retouch)
+        {
+            workerHeld = true;
+            released.wait();
+        }
+    };
+
+    loadImage (mediaFile ("test_oneface_hopper.jpg"));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return workerHeld.load(); }));
+
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = 0.25f;
+    gCompareRightView->mouseWheelMove (testing_support::mouseEventAt (*gCompareRightView, 50, 50), wheel);
+
+    releaseWorker.set_value();
+    waitForRunToEnd();
+
+    // Both views show their whole image: the step was taken by neither.
+    EXPECT_EQ (gCompareLeftView->getImage().getBounds(), gOriginalImage.getBounds());
+    EXPECT_EQ (gCompareRightView->getImage().getBounds(), gResultImage.getBounds());
+    EXPECT_TRUE (gVisibleArea.isEmpty());
+
+    // After the run the same step zooms both to the same area.
+    gCompareRightView->mouseWheelMove (testing_support::mouseEventAt (*gCompareRightView, 50, 50), wheel);
+    EXPECT_EQ (gVisibleArea, juce::Rectangle<int> (57, 67, 384, 450));
+    EXPECT_EQ (gCompareLeftView->getImage().getBounds(), gVisibleArea.withZeroOrigin());
+    EXPECT_EQ (gCompareRightView->getImage().getBounds(), gVisibleArea.withZeroOrigin());
+}
+
 TEST_F (ProcessingRunTest, shutdownDuringARunLetsTheRunGiveUpItsWaits)
 {
     std::atomic<bool> workerStarted { false };
