@@ -3,6 +3,7 @@
 #include "localisation/StringLookup.h"
 
 #include <algorithm>
+#include <utility>
 
 ViewMode gViewMode = compareViews;
 juce::Rectangle<int> gVisibleArea;
@@ -64,6 +65,18 @@ ZoomedImageComponent::~ZoomedImageComponent() = default;
 void ZoomedImageComponent::setImage (juce::Image image)
 {
     fullImage = image.createCopy();
+    showGivenImage (image);
+}
+
+void ZoomedImageComponent::setImage (ImageHandover& handover)
+{
+    handover.keepReleased (std::exchange (fullImage, handover.takeCopy()));
+    handover.keepReleased (getImage());
+    showGivenImage (handover.getImage());
+}
+
+void ZoomedImageComponent::showGivenImage (const juce::Image& image)
+{
     awaitsNewImage = false;
 
     if (isAreaSet (gVisibleArea))

@@ -412,6 +412,68 @@ TEST_F (ZoomedImageComponentTest, AStepDuringARunIsTakenByAllViewsInStepOrByNone
     }
 }
 
+TEST_F (ZoomedImageComponentTest, AHandoverGivesTheCopyMadeBeforehandAndFreesWhatTheViewLetGoLater)
+{
+    gViewMode = singleView;
+
+    for (const bool zoomed : { false, true })
+    {
+        SCOPED_TRACE (zoomed ? "zoomed" : "whole");
+
+        ZoomedImageComponent view;
+        gSingleView = &view;
+        gVisibleArea = {};
+        view.setSize (400, 300);
+        view.setImage (makeCoordinateImage (1000, 800, 3));
+
+        if (zoomed)
+            wheel (view, 0.5f);
+
+        view.startWaitingAnimation();
+
+        const juce::Image oldCopy = view.fullImage;
+        const juce::Image oldShown = view.getImage();
+        const auto oldCopyReferences = oldCopy.getReferenceCount();
+
+        auto result = makeCoordinateImage (1000, 800);
+        const auto expected = result.createCopy();
+
+        {
+            ImageHandover handover (result, 1);
+
+            // Changed after the handover made its copy: a copy made by setImage would show it.
+            result.setPixelAt (500, 400, juce::Colours::white);
+
+            view.stopWaitingAnimation();
+            view.setImage (handover);
+
+            EXPECT_TRUE (samePixels (view.fullImage, expected));
+            EXPECT_FALSE (view.fullImage == result);
+
+            if (zoomed)
+                EXPECT_EQ (shownArea (view), juce::Rectangle<int> (225, 180, 500, 400));
+            else
+                EXPECT_TRUE (view.getImage() == result);
+
+            // What the view let go of is still held by the handover ...
+            EXPECT_EQ (oldCopy.getReferenceCount(), oldCopyReferences);
+            EXPECT_GT (oldShown.getReferenceCount(), 1);
+        }
+
+        // ... and goes with it. A zoomed view showed a clip of its copy, which oldShown still holds.
+        EXPECT_EQ (oldCopy.getReferenceCount(), zoomed ? 2 : 1);
+
+        if (! zoomed)
+        {
+            EXPECT_EQ (oldShown.getReferenceCount(), 1);
+        }
+
+        // The view has its new image, so wheel steps act on it again.
+        wheel (view, 0.1f);
+        EXPECT_EQ (view.zoomRatio, zoomed ? 0.6f : 0.1f);
+    }
+}
+
 TEST_F (ZoomedImageComponentTest, ANullImageZoomsToNothing)
 {
     gViewMode = singleView;
