@@ -19,6 +19,10 @@ if [ -z "${DISPLAY:-}" ]; then
     exit 1
 fi
 
+# A sanitizer build is many times slower: it gets more time for the window to go and the run to end.
+gone_limit=500 run_limit=120000
+if ldd "$binary" 2>/dev/null | grep -qE 'lib(a|t)san'; then gone_limit=2000 run_limit=280000; fi
+
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 now() { date +%s%N; }
@@ -122,7 +126,7 @@ if [ -z "$gone" ]; then
     fail "the window was still on screen 5 s after the close button was clicked (still-there.png)"
 else
     echo "window gone $gone ms after the close click"
-    if [ "$gone" -gt 500 ]; then fail "the window took $gone ms to go (expected a few frames)"; fi
+    if [ "$gone" -gt $gone_limit ]; then fail "the window took $gone ms to go (expected a few frames)"; fi
 fi
 import -window root "$scratch/closed.png"
 
@@ -131,7 +135,7 @@ if ! kill -0 "$pid" 2>/dev/null; then
     fail "the process had already ended when the window went: no run was under way"
 else
     first=$(cpu_ticks) last=$first
-    while kill -0 "$pid" 2>/dev/null && [ "$(milliseconds_since "$closed")" -lt 120000 ]; do
+    while kill -0 "$pid" 2>/dev/null && [ "$(milliseconds_since "$closed")" -lt $run_limit ]; do
         ticks=$(cpu_ticks)
         [ -n "$ticks" ] && last=$ticks
         sleep 0.05
@@ -142,7 +146,7 @@ else
 fi
 
 if kill -0 "$pid" 2>/dev/null; then
-    fail "still running 120 s after the close button was clicked"
+    fail "still running $((run_limit / 1000)) s after the close button was clicked"
 else
     wait "$pid"
     status=$?
