@@ -19,9 +19,11 @@ if [ -z "${DISPLAY:-}" ]; then
     exit 1
 fi
 
-# A sanitizer build is many times slower: it gets more time for the window to go and the run to end.
-gone_limit=500 run_limit=120000
+# A sanitizer build is slower: it gets more time for the window to go and the run to end. Under
+# ThreadSanitizer a 12 MP run outlasts the test's time, so that build processes a 3 MP photo.
+gone_limit=500 run_limit=120000 size='3200x3750!' megapixels=12
 if ldd "$binary" 2>/dev/null | grep -qE 'lib(a|t)san'; then gone_limit=2000 run_limit=280000; fi
+if ldd "$binary" 2>/dev/null | grep -q 'libtsan'; then size='1600x1875!' megapixels=3; fi
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -29,10 +31,10 @@ now() { date +%s%N; }
 milliseconds_since() { echo $((($(now) - $1) / 1000000)); }
 
 # The 12 MP bench photo, made as make_bench.sh makes it: one face, 3200 x 3750.
-photo="$scratch/bench_single_12mp.jpg"
+photo="$scratch/bench_single_${megapixels}mp.jpg"
 if [ ! -s "$photo" ]; then
-    convert "$media/test_oneface_hopper.jpg" -filter Lanczos -resize '3200x3750!' -quality 90 "$photo" || {
-        echo "cannot make the 12 MP photo from $media" >&2
+    convert "$media/test_oneface_hopper.jpg" -filter Lanczos -resize "$size" -quality 90 "$photo" || {
+        echo "cannot make the $megapixels MP photo from $media" >&2
         exit 1
     }
 fi
