@@ -79,6 +79,11 @@ void TavikVellLumettaApplication::initialise (const juce::String&)
 
 void TavikVellLumettaApplication::shutdown()
 {
+    // The window leaves the screen at once: the message loop has ended, so it could no longer
+    // paint or react while a run finishes.
+    if (mainWindow != nullptr)
+        mainWindow->removeFromDesktop();
+
     // A run still going reaches the views and panels: let it end before they go.
     finishRunsBeforeShutdown();
     mainWindow.reset();

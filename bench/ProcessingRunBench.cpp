@@ -6,14 +6,20 @@
 // with other work. Run under a display
 // (xvfb-run) with the folder that make_bench.sh filled:
 // bench_ProcessingRunBench /tmp/bench-media [repetitions]
+// For each photo it also prints the longest gap (min / median) next to its goal, beside the same
+// timer's longest gap while nothing runs (what the machine itself allows at that moment) and the
+// longest time the worker held the message thread still; and what an Open of the 12 MP photo does
+// on the message thread before its run starts.
 
 #include "bench/BenchSupport.h"
 #include "engine/EditingState.h"
 #include "engine/FaceFinding.h"
 #include "engine/ImageConversion.h"
+#include "engine/MessageThreadLock.h"
 #include "engine/ProcessingRun.h"
 #include "engine/RetouchLayers.h"
 #include "ui/MainComponent.h"
+#include "ui/ZoomedImageComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -68,8 +74,15 @@ struct RunFigures
     double cpuMilliseconds = 0.0;  // processor time of all threads meanwhile
     double runMilliseconds = 0.0;
     double longestGapMilliseconds = 0.0;
+    double longestHoldMilliseconds = 0.0; // the worker's longest hold of the message thread
+    double loadImageMilliseconds = 0.0;   // loadImage alone, on the message thread
     int ticks = 0;
 };
+
+double minimumOf (const std::vector<double>& values)
+{
+    return *std::min_element (values.begin(), values.end());
+}
 
 RunFigures measureRun (const juce::File& photo)
 {
@@ -89,6 +102,8 @@ RunFigures measureRun (const juce::File& photo)
     const auto cpuStart = processorMilliseconds();
     const auto openStart = Clock::now();
     loadImage (photo);
+    const auto loadImageMilliseconds = millisecondsSince (openStart);
+    MessageThreadLock::resetLongestHold();
 
     while (! workerStarted)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
@@ -105,8 +120,45 @@ RunFigures measureRun (const juce::File& photo)
     recorder.stopTimer();
     figures.longestGapMilliseconds = recorder.longestGap;
     figures.ticks = recorder.ticks;
+    figures.longestHoldMilliseconds = MessageThreadLock::getLongestHoldMilliseconds();
+    figures.loadImageMilliseconds = loadImageMilliseconds;
     gProcessingStepHook = nullptr;
     return figures;
+}
+
+// The longest gap between ticks of the same timer while the message loop has nothing else to do.
+double measureIdleGap (double milliseconds)
+{
+    TickRecorder recorder;
+    recorder.startTimer (30);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) milliseconds);
+    recorder.stopTimer();
+    return recorder.longestGap;
+}
+
+// What loadImage does on the message thread besides its own steps: the decoding, the three
+// copies of the photo and the compare-left view's copy, each timed apart.
+void printOpenSteps (const juce::File& photo, const std::vector<double>& loadImageTimes)
+{
+    std::vector<double> decode, copies, viewCopy;
+
+    for (int i = 0; i < 5; ++i)
+    {
+        juce::Image image;
+        decode.push_back (bench::millisecondsOf ([&] { matToImage (decodeImageFile (photo.getFullPathName()), image); }));
+
+        std::vector<juce::Image> layers;
+        copies.push_back (bench::millisecondsOf ([&] { for (int k = 0; k < 3; ++k) layers.push_back (image.createCopy()); }));
+        layers.clear();
+
+        viewCopy.push_back (bench::millisecondsOf ([&] { gCompareLeftView->setImage (image); }));
+    }
+
+    std::printf ("%-24s Open on the message thread, min / median (ms): loadImage %.1f / %.1f, of which decoding "
+                 "%.1f / %.1f, the three copies of the photo %.1f / %.1f, the compare-left view's copy %.1f / %.1f\n",
+                 photo.getFileName().toRawUTF8(), minimumOf (loadImageTimes), bench::median (loadImageTimes),
+                 minimumOf (decode), bench::median (decode), minimumOf (copies), bench::median (copies),
+                 minimumOf (viewCopy), bench::median (viewCopy));
 }
 
 // The same engine steps, called one after the other on this thread.
@@ -151,6 +203,9 @@ int main (int argc, char** argv)
     std::printf ("%-24s %21s %21s %10s %9s %14s %8s\n", "photo", "Open->shown ms", "worker run ms", "goal ms", "steps ms",
                  "longest gap ms", "cpu ms");
 
+    juce::StringArray gapLines;
+    std::vector<double> openTimes;
+
     for (const auto& [name, goal] : { Photo { "bench_single_12mp.jpg", 1000.0 }, Photo { "bench_single_24mp.jpg", 2000.0 },
                                       Photo { "bench_group16_12mp.jpg", 0.0 } })
     {
@@ -166,7 +221,7 @@ int main (int argc, char** argv)
         measureRun (photo);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
 
-        std::vector<double> open, run, alone, gaps, cpu;
+        std::vector<double> open, run, alone, gaps, cpu, holds, loads, idleGaps;
 
         for (int i = 0; i < repetitions; ++i)
         {
@@ -175,7 +230,10 @@ int main (int argc, char** argv)
             cpu.push_back (figures.cpuMilliseconds);
             run.push_back (figures.runMilliseconds);
             gaps.push_back (figures.longestGapMilliseconds);
+            holds.push_back (figures.longestHoldMilliseconds);
+            loads.push_back (figures.loadImageMilliseconds);
             juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+            idleGaps.push_back (measureIdleGap (figures.runMilliseconds));
             alone.push_back (measureStepsAlone());
         }
 
@@ -185,7 +243,22 @@ int main (int argc, char** argv)
         std::printf ("%-24s %10.0f (%8.0f) %10.0f (%8.0f) %10s %9.0f %14.1f %8.0f\n", name, bench::median (open), minOf (open),
                      bench::median (run), minOf (run), goalText.toRawUTF8(), bench::median (alone),
                      *std::max_element (gaps.begin(), gaps.end()), bench::median (cpu));
+        gapLines.add (juce::String::formatted (
+            "%-24s longest message-thread gap during a run, min / median: %.1f / %.1f ms (goal <= 50 ms); "
+            "same timer with nothing running: %.1f / %.1f ms; longest hold of the message thread by the worker: "
+            "%.1f / %.1f ms (goal: a few ms)",
+            name, minimumOf (gaps), bench::median (gaps), minimumOf (idleGaps), bench::median (idleGaps),
+            minimumOf (holds), bench::median (holds)));
+
+        if (juce::String (name) == "bench_single_12mp.jpg")
+            openTimes = loads;
     }
+
+    for (const auto& line : gapLines)
+        std::printf ("%s\n", line.toRawUTF8());
+
+    if (! openTimes.empty())
+        printOpenSteps (folder.getChildFile ("bench_single_12mp.jpg"), openTimes);
 
     editor.reset();
     return 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ImageHandover.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
@@ -30,7 +32,10 @@ struct EditorCallbacks
     std::function<void (const juce::Image& photo)> showNewPhoto;
     std::function<void()> startWaitingAnimations;
     std::function<void()> stopWaitingAnimations;
-    std::function<void (const juce::Image& result)> showResult;
+    // showResult gives each of them the handover's image and one of the copies it made
+    // beforehand, so that the worker holds the message thread only for the exchange.
+    std::function<void (ImageHandover& result)> showResult;
+    static constexpr int resultViewCount = 2;
 };
 
 extern EditorCallbacks gEditorCallbacks;

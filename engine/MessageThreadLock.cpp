@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace
 std::mutex waitersMutex;
 std::vector<const juce::MessageManager::Lock*> waiters;
 bool waitsAbandoned = false;
+std::atomic<double> longestHoldMilliseconds { 0.0 };
 } // namespace
 
 MessageThreadLock::MessageThreadLock()
@@ -33,6 +35,8 @@ MessageThreadLock::MessageThreadLock()
 
     // An abort that arrives before tryEnter starts waiting is still honoured by it.
     gained = pending->lock.tryEnter();
+    heldFromAnotherThread = gained && ! juce::MessageManager::existsAndIsCurrentThread();
+    heldSince = std::chrono::steady_clock::now();
 
     const std::lock_guard<std::mutex> guard (waitersMutex);
     waiters.erase (std::find (waiters.begin(), waiters.end(), &pending->lock));
@@ -40,8 +44,20 @@ MessageThreadLock::MessageThreadLock()
 
 MessageThreadLock::~MessageThreadLock()
 {
-    if (gained)
-        pending->lock.exit();
+    if (! gained)
+        return;
+
+    pending->lock.exit();
+
+    if (! heldFromAnotherThread)
+        return;
+
+    const std::chrono::duration<double, std::milli> held = std::chrono::steady_clock::now() - heldSince;
+    auto longest = longestHoldMilliseconds.load();
+
+    while (held.count() > longest && ! longestHoldMilliseconds.compare_exchange_weak (longest, held.count()))
+    {
+    }
 }
 
 void MessageThreadLock::abandonAllWaits()
@@ -57,4 +73,14 @@ void MessageThreadLock::allowWaits()
 {
     const std::lock_guard<std::mutex> guard (waitersMutex);
     waitsAbandoned = false;
+}
+
+double MessageThreadLock::getLongestHoldMilliseconds()
+{
+    return longestHoldMilliseconds.load();
+}
+
+void MessageThreadLock::resetLongestHold()
+{
+    longestHoldMilliseconds = 0.0;
 }

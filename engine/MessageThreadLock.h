@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 // Holds the message thread still while a processing run touches components, like
@@ -20,10 +21,17 @@ public:
     // Lets locks be granted again (a test starts a new "application" in the same process).
     static void allowWaits();
 
+    // The longest time one lock taken on another thread has held the message thread still since
+    // the last reset: what the benchmarks watch, since the message thread can do nothing else then.
+    static double getLongestHoldMilliseconds();
+    static void resetLongestHold();
+
 private:
     struct Pending;
     std::unique_ptr<Pending> pending;
     bool gained = false;
+    bool heldFromAnotherThread = false;
+    std::chrono::steady_clock::time_point heldSince;
 
     MessageThreadLock (const MessageThreadLock&) = delete;
     MessageThreadLock& operator= (const MessageThreadLock&) = delete;

@@ -5,6 +5,7 @@
 #include "engine/FaceFinding.h"
 #include "engine/ImageAllocation.h"
 #include "engine/ImageConversion.h"
+#include "engine/ImageHandover.h"
 #include "engine/MessageThreadLock.h"
 #include "engine/PhotoOpening.h"
 #include "engine/RetouchLayers.h"
@@ -63,11 +64,13 @@ void endFailedRun()
     gIsProcessing = false;
 
     {
+        // The views' copies are made before the lock and what they let go of is freed after it.
+        ImageHandover handover (gResultImage, gEditorCallbacks.showResult ? EditorCallbacks::resultViewCount : 0);
         const MessageThreadLock lock;
 
         if (lock.lockWasGained())
         {
-            tellEditor (gEditorCallbacks.showResult, gResultImage);
+            tellEditor (gEditorCallbacks.showResult, handover);
             setControlsEnabled (true);
         }
     }

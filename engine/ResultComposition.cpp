@@ -2,6 +2,7 @@
 
 #include "engine/EditorCallbacks.h"
 #include "engine/ImageAllocation.h"
+#include "engine/ImageHandover.h"
 #include "engine/MessageThreadLock.h"
 #include "engine/ParallelRows.h"
 
@@ -132,8 +133,11 @@ void finishProcessing()
 
     renderResult();
 
+    // Made before the lock, so that the views' copies are made before the message thread is held
+    // and what the views let go of is freed after it is free again.
+    ImageHandover handover (gResultImage, gEditorCallbacks.showResult ? EditorCallbacks::resultViewCount : 0);
     const MessageThreadLock lock;
 
     if (lock.lockWasGained())
-        tellEditor (gEditorCallbacks.showResult, gResultImage);
+        tellEditor (gEditorCallbacks.showResult, handover);
 }

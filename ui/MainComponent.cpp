@@ -29,7 +29,7 @@ MainComponent::MainComponent()
         singleView.stopWaitingAnimation();
         compareRightView.stopWaitingAnimation();
     };
-    gEditorCallbacks.showResult = [this] (const juce::Image& result)
+    gEditorCallbacks.showResult = [this] (ImageHandover& result)
     {
         singleView.setImage (result);
         compareRightView.setImage (result);

@@ -3,6 +3,7 @@
 #include "localisation/StringLookup.h"
 
 #include <algorithm>
+#include <utility>
 
 ViewMode gViewMode = compareViews;
 juce::Rectangle<int> gVisibleArea;
@@ -64,6 +65,19 @@ ZoomedImageComponent::~ZoomedImageComponent() = default;
 void ZoomedImageComponent::setImage (juce::Image image)
 {
     fullImage = image.createCopy();
+    showGivenImage (image);
+}
+
+void ZoomedImageComponent::setImage (ImageHandover& handover)
+{
+    handover.keepReleased (std::exchange (fullImage, handover.takeCopy()));
+    handover.keepReleased (getImage());
+    showGivenImage (handover.getImage());
+}
+
+void ZoomedImageComponent::showGivenImage (const juce::Image& image)
+{
+    awaitsNewImage = false;
 
     if (isAreaSet (gVisibleArea))
         setVisibleArea (gVisibleArea);
@@ -80,6 +94,7 @@ void ZoomedImageComponent::resetZoom()
 void ZoomedImageComponent::startWaitingAnimation()
 {
     isWaiting = true;
+    awaitsNewImage = true;
     waitingTimer.callback = [this] { repaint(); };
     waitingTimer.startTimer (waitingFramePeriodMs);
     repaint();
@@ -180,43 +195,42 @@ void ZoomedImageComponent::mouseUp (const juce::MouseEvent&)
     gMouseIsUp = true;
 }
 
+std::vector<ZoomedImageComponent*> ZoomedImageComponent::viewsInStep()
+{
+    std::vector<ZoomedImageComponent*> views;
+
+    if (gViewMode == singleView)
+        views = { gSingleView };
+    else if (gViewMode == compareViews)
+        views = { gCompareLeftView, gCompareRightView };
+
+    views.erase (std::remove (views.begin(), views.end(), nullptr), views.end());
+
+    // A step that one of them could not take in step with the others is taken by none: the
+    // views would otherwise show different areas once the run gives them its result.
+    for (const auto* view : views)
+        if (view->awaitsNewImage)
+            return {};
+
+    return views;
+}
+
 void ZoomedImageComponent::mouseDrag (const juce::MouseEvent& event)
 {
     const auto anchor = dragAnchor;
+    const auto views = viewsInStep();
 
-    if (gViewMode == singleView)
-    {
-        if (gSingleView != nullptr)
-        {
-            gSingleView->dragAnchor = anchor;
-            gSingleView->panBy (event);
-        }
-    }
-    else if (gViewMode == compareViews)
-    {
-        for (auto* view : { gCompareLeftView, gCompareRightView })
-            if (view != nullptr)
-                view->dragAnchor = anchor;
+    for (auto* view : views)
+        view->dragAnchor = anchor;
 
-        for (auto* view : { gCompareLeftView, gCompareRightView })
-            if (view != nullptr)
-                view->panBy (event);
-    }
+    for (auto* view : views)
+        view->panBy (event);
 }
 
 void ZoomedImageComponent::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
-    if (gViewMode == singleView)
-    {
-        if (gSingleView != nullptr)
-            gSingleView->zoomBy (event, wheel);
-    }
-    else if (gViewMode == compareViews)
-    {
-        for (auto* view : { gCompareLeftView, gCompareRightView })
-            if (view != nullptr)
-                view->zoomBy (event, wheel);
-    }
+    for (auto* view : viewsInStep())
+        view->zoomBy (event, wheel);
 }
 
 void ZoomedImageComponent::paint (juce::Graphics& g)

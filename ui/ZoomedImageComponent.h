@@ -1,9 +1,12 @@
 #pragma once
 
+#include "engine/ImageHandover.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 // Drives the "Processing" animation of a view.
 class WaitingTimer : public juce::Timer
@@ -25,6 +28,9 @@ public:
 
     // Keeps its own copy of the image and shows it, zoomed to gVisibleArea when that is set.
     void setImage (juce::Image image);
+    // The same for a caller that holds the message thread still: the copy was made beforehand,
+    // and what the view lets go of is freed with the handover, after the lock.
+    void setImage (ImageHandover& handover);
     void resetZoom();
     void startWaitingAnimation();
     // Safe to call from the processing worker without the message-manager lock.
@@ -48,6 +54,17 @@ public:
     juce::Rectangle<float> panArea;
 
 private:
+    // True from the start of the waiting animation until the view is given its next image: the
+    // image it holds meanwhile is the one it will no longer show (an older result, perhaps of
+    // another size), so an area measured on it would be wrong for what comes next.
+    bool awaitsNewImage = false;
+
+    // Shows a newly given image as setImage does, from the copy already in fullImage.
+    void showGivenImage (const juce::Image& image);
+
+    // The views that a wheel or drag step acts on in the current view mode.
+    static std::vector<ZoomedImageComponent*> viewsInStep();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZoomedImageComponent)
 };
 

@@ -54,10 +54,10 @@ public:
         };
         c.startWaitingAnimations = [this] { record ("start animations"); };
         c.stopWaitingAnimations = [this] { record ("stop animations"); };
-        c.showResult = [this] (const juce::Image& result)
+        c.showResult = [this] (ImageHandover& result)
         {
             record ("show result");
-            shownResult = result;
+            shownResult = result.getImage();
         };
     }
 

@@ -77,3 +77,35 @@ TEST (MessageThreadLock, waitingWorkerGivesUpOnceQuittingBegins)
                                                      { return again.wait_for (std::chrono::seconds (0)) == std::future_status::ready; }));
     EXPECT_TRUE (again.get());
 }
+
+TEST (MessageThreadLock, recordsHowLongAWorkerHeldTheMessageThread)
+{
+    MessageThreadLock::resetLongestHold();
+
+    // Held on the message thread itself: that stops nothing else, so it is not counted.
+    {
+        const MessageThreadLock lock;
+        std::this_thread::sleep_for (std::chrono::milliseconds (30));
+    }
+    EXPECT_LT (MessageThreadLock::getLongestHoldMilliseconds(), 30.0);
+
+    for (const int milliseconds : { 60, 20 })
+    {
+        SCOPED_TRACE (milliseconds);
+        auto result = std::async (std::launch::async, [milliseconds]
+                                  {
+                                      const MessageThreadLock lock;
+                                      std::this_thread::sleep_for (std::chrono::milliseconds (milliseconds));
+                                      return lock.lockWasGained();
+                                  });
+        ASSERT_TRUE (testing_support::pumpMessagesUntil ([&]
+                                                         { return result.wait_for (std::chrono::seconds (0)) == std::future_status::ready; }));
+        ASSERT_TRUE (result.get());
+    }
+
+    // The longest of the two holds, not the last one.
+    EXPECT_GE (MessageThreadLock::getLongestHoldMilliseconds(), 60.0);
+
+    MessageThreadLock::resetLongestHold();
+    EXPECT_EQ (MessageThreadLock::getLongestHoldMilliseconds(), 0.0);
+}

@@ -220,6 +220,56 @@ TEST_F (ProcessingRunTest, localEnhanceStartsARunOnTheSamePhoto)
     EXPECT_FALSE (gLocalEnhanceEnabled);
 }
 
+TEST_F (ProcessingRunTest, aWheelStepDuringARunLeavesTheCompareViewsInStep)
+{
+    // A photo of another size than the start-up photo's, so that the result view holds an image
+    // of the wrong size while the run works.
+    testing_support::TemporaryFolder temp;
+    const auto photoFile = temp.folder.getChildFile ("photo.png");
+    {
+        juce::Image photo (juce::Image::RGB, 640, 480, false);
+        photo.clear (photo.getBounds(), juce::Colours::steelblue);
+        juce::FileOutputStream out (photoFile);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (photo, out));
+    }
+    ASSERT_NE (gCompareRightView->fullImage.getBounds(), juce::Rectangle<int> (0, 0, 640, 480));
+
+    std::promise<void> releaseWorker;
+    auto released = releaseWorker.get_future().share();
+    std::atomic<bool> workerHeld { false };
+    gProcessingStepHook = [&] (ProcessingStep step)
+    {
+        if (step == ProcessingStep::retouch)
+        {
+            workerHeld = true;
+            released.wait();
+        }
+    };
+
+    loadImage (photoFile);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return workerHeld.load(); }));
+
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = 0.25f;
+    gCompareRightView->mouseWheelMove (testing_support::mouseEventAt (*gCompareRightView, 50, 50), wheel);
+
+    releaseWorker.set_value();
+    waitForRunToEnd();
+    ASSERT_EQ (gResultImage.getBounds(), juce::Rectangle<int> (0, 0, 640, 480));
+
+    // Both views show their whole image: the step was taken by neither.
+    EXPECT_EQ (gCompareLeftView->getImage().getBounds(), gOriginalImage.getBounds());
+    EXPECT_EQ (gCompareRightView->getImage().getBounds(), gResultImage.getBounds());
+    EXPECT_TRUE (gVisibleArea.isEmpty());
+
+    // After the run the same step zooms both to the same area of the new photo's size.
+    gCompareRightView->mouseWheelMove (testing_support::mouseEventAt (*gCompareRightView, 50, 50), wheel);
+    EXPECT_EQ (gVisibleArea, juce::Rectangle<int> (72, 54, 480, 360));
+    EXPECT_EQ (gCompareLeftView->getImage().getBounds(), gVisibleArea.withZeroOrigin());
+    EXPECT_EQ (gCompareRightView->getImage().getBounds(), gVisibleArea.withZeroOrigin());
+}
+
 TEST_F (ProcessingRunTest, shutdownDuringARunLetsTheRunGiveUpItsWaits)
 {
     std::atomic<bool> workerStarted { false };

@@ -322,6 +322,158 @@ TEST_F (ZoomedImageComponentTest, NewImagesKeepTheZoomAndResetZoomShowsTheWholeI
     EXPECT_TRUE (single.getImage() == first);
 }
 
+TEST_F (ZoomedImageComponentTest, AStepDuringARunIsTakenByAllViewsInStepOrByNone)
+{
+    enum class Step { wheelOverLeft, wheelOverRight, dragOverRight };
+
+    struct Case
+    {
+        const char* name;
+        ViewMode mode;
+        Step step;
+    };
+
+    const std::vector<Case> cases {
+        { "compare, wheel over the left view", compareViews, Step::wheelOverLeft },
+        { "compare, wheel over the right view", compareViews, Step::wheelOverRight },
+        { "compare, drag over the right view", compareViews, Step::dragOverRight },
+        { "single, wheel", singleView, Step::wheelOverLeft },
+        { "single, drag", singleView, Step::dragOverRight },
+    };
+
+    // The old photo and its result are smaller than the new photo, as after opening a larger one.
+    const auto oldPhoto = makeCoordinateImage (409, 560);
+    const auto newPhoto = makeCoordinateImage (1000, 800);
+    const auto newResult = makeCoordinateImage (1000, 800, 9);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        ZoomedImageComponent singleViewOfCase, leftViewOfCase, rightViewOfCase;
+        gSingleView = &singleViewOfCase;
+        gCompareLeftView = &leftViewOfCase;
+        gCompareRightView = &rightViewOfCase;
+        gViewMode = c.mode;
+        gVisibleArea = {};
+        gMouseIsUp = true;
+
+        for (auto* view : { gSingleView, gCompareLeftView, gCompareRightView })
+        {
+            view->setSize (400, 300);
+            view->setImage (oldPhoto);
+        }
+
+        // Zoomed before the run, so that a drag during it has an area to move.
+        wheel (*gCompareLeftView, 0.25f);
+
+        // What opening the new photo does to the views, then a step while the run works.
+        gCompareLeftView->setImage (newPhoto);
+        gCompareLeftView->resetZoom();
+        gSingleView->startWaitingAnimation();
+        gCompareRightView->startWaitingAnimation();
+
+        auto& target = c.step == Step::wheelOverLeft ? *gCompareLeftView : *gCompareRightView;
+
+        if (c.step == Step::dragOverRight)
+        {
+            target.mouseDown (mouseEventAt (target, 100, 100));
+            target.mouseDrag (mouseEventAt (target, -5000, 100));
+            target.mouseUp (mouseEventAt (target, -5000, 100));
+        }
+        else
+        {
+            wheel (target, 0.25f);
+        }
+
+        // The end of the run: the animation stops, the result views get the new result.
+        for (auto* view : { gSingleView, gCompareRightView })
+        {
+            view->stopWaitingAnimation();
+            view->setImage (newResult);
+        }
+
+        const auto& shownView = c.mode == compareViews ? *gCompareRightView : *gSingleView;
+        EXPECT_EQ (shownArea (shownView), newResult.getBounds());
+
+        if (c.mode == compareViews)
+        {
+            EXPECT_EQ (shownArea (*gCompareLeftView), shownArea (*gCompareRightView));
+        }
+
+        // Once the result is shown, a wheel step zooms again, the compare views in step.
+        wheel (target, 0.25f);
+        EXPECT_NE (shownArea (shownView), newResult.getBounds());
+
+        if (c.mode == compareViews)
+        {
+            EXPECT_EQ (shownArea (*gCompareLeftView), shownArea (*gCompareRightView));
+        }
+    }
+}
+
+TEST_F (ZoomedImageComponentTest, AHandoverGivesTheCopyMadeBeforehandAndFreesWhatTheViewLetGoLater)
+{
+    gViewMode = singleView;
+
+    for (const bool zoomed : { false, true })
+    {
+        SCOPED_TRACE (zoomed ? "zoomed" : "whole");
+
+        ZoomedImageComponent view;
+        gSingleView = &view;
+        gVisibleArea = {};
+        view.setSize (400, 300);
+        view.setImage (makeCoordinateImage (1000, 800, 3));
+
+        if (zoomed)
+            wheel (view, 0.5f);
+
+        view.startWaitingAnimation();
+
+        const juce::Image oldCopy = view.fullImage;
+        const juce::Image oldShown = view.getImage();
+        const auto oldCopyReferences = oldCopy.getReferenceCount();
+
+        auto result = makeCoordinateImage (1000, 800);
+        const auto expected = result.createCopy();
+
+        {
+            ImageHandover handover (result, 1);
+
+            // Changed after the handover made its copy: a copy made by setImage would show it.
+            result.setPixelAt (500, 400, juce::Colours::white);
+
+            view.stopWaitingAnimation();
+            view.setImage (handover);
+
+            EXPECT_TRUE (samePixels (view.fullImage, expected));
+            EXPECT_FALSE (view.fullImage == result);
+
+            if (zoomed)
+                EXPECT_EQ (shownArea (view), juce::Rectangle<int> (225, 180, 500, 400));
+            else
+                EXPECT_TRUE (view.getImage() == result);
+
+            // What the view let go of is still held by the handover ...
+            EXPECT_EQ (oldCopy.getReferenceCount(), oldCopyReferences);
+            EXPECT_GT (oldShown.getReferenceCount(), 1);
+        }
+
+        // ... and goes with it. A zoomed view showed a clip of its copy, which oldShown still holds.
+        EXPECT_EQ (oldCopy.getReferenceCount(), zoomed ? 2 : 1);
+
+        if (! zoomed)
+        {
+            EXPECT_EQ (oldShown.getReferenceCount(), 1);
+        }
+
+        // The view has its new image, so wheel steps act on it again.
+        wheel (view, 0.1f);
+        EXPECT_EQ (view.zoomRatio, zoomed ? 0.6f : 0.1f);
+    }
+}
+
 TEST_F (ZoomedImageComponentTest, ANullImageZoomsToNothing)
 {
     gViewMode = singleView;
