@@ -1,5 +1,6 @@
 #include "ui/ZoomedImageComponent.h"
 
+#include "engine/ImageBuffers.h"
 #include "localisation/StringLookup.h"
 
 #include <algorithm>
@@ -63,12 +64,13 @@ ZoomedImageComponent::~ZoomedImageComponent() = default;
 
 void ZoomedImageComponent::setImage (juce::Image image)
 {
-    fullImage = image.createCopy();
+    // The given image is shown first, so that the area of the old copy shown so far is let go:
+    // a copy that nobody else shares then takes the new pixels in place instead of new memory.
+    juce::ImageComponent::setImage (image);
+    copyImageInto (image, fullImage);
 
     if (isAreaSet (gVisibleArea))
         setVisibleArea (gVisibleArea);
-    else
-        juce::ImageComponent::setImage (image);
 }
 
 void ZoomedImageComponent::resetZoom()
