@@ -662,6 +662,53 @@ TEST_F (EditorActionsTest, slidersStoreTheirValueOverTenExactly)
     }
 }
 
+// Slider steps as a drag makes them: each result is the blend, both result views get a copy of
+// their own, and a result someone took earlier (as Save takes it) never changes. Meanwhile the
+// result before last and each view's copy are written again rather than made anew.
+TEST_F (EditorActionsTest, sliderStepsNeverChangeAResultHandedOutEarlier)
+{
+    juce::Image saved, savedBefore;
+    const juce::ImagePixelData* beforeLast = nullptr;
+    const juce::ImagePixelData* last = nullptr;
+    int reusedResults = 0, reusedCopies = 0;
+
+    for (int step = 0; step < 12; ++step)
+    {
+        SCOPED_TRACE ("step " + std::to_string (step));
+        const auto* singleCopy = editor->singleView.fullImage.getPixelData();
+        const auto* rightCopy = editor->compareRightView.fullImage.getPixelData();
+
+        auto& slider = step % 2 == 0 ? left().smoothSlider : left().toneSlider;
+        slider.setValue (slider.getValue() == 3.0 ? 7.5 : 3.0, juce::sendNotificationSync);
+
+        EXPECT_TRUE (samePixels (gResultImage, plainBlend()));
+        EXPECT_NE (gResultImage.getPixelData(), saved.getPixelData());
+        EXPECT_TRUE (editor->compareRightView.getImage() == gResultImage);
+
+        for (auto* view : { &editor->singleView, &editor->compareRightView })
+        {
+            EXPECT_TRUE (samePixels (view->fullImage, gResultImage));
+            EXPECT_NE (view->fullImage.getPixelData(), gResultImage.getPixelData());
+        }
+
+        reusedResults += gResultImage.getPixelData() == beforeLast;
+        reusedCopies += (editor->singleView.fullImage.getPixelData() == singleCopy)
+                      + (editor->compareRightView.fullImage.getPixelData() == rightCopy);
+        beforeLast = last;
+        last = gResultImage.getPixelData();
+
+        if (step == 3)
+        {
+            saved = gResultImage;
+            savedBefore = saved.createCopy();
+        }
+    }
+
+    EXPECT_TRUE (samePixels (saved, savedBefore));
+    EXPECT_GE (reusedResults, 8);
+    EXPECT_GE (reusedCopies, 2 * 11);
+}
+
 TEST_F (EditorActionsTest, watermarkToggleRecomposesWithAndWithoutTheLogo)
 {
     gWatermarkPath.addRectangle (0.0f, 0.0f, 10.0f, 10.0f);
