@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <cstdint>
 #include <random>
 #include <thread>
@@ -430,8 +431,8 @@ TEST_F (Composition, reusesOnlyResultsThatNobodyHoldsAndGivesTheSameBytes)
             // The result before last is still alive when the next one is made, so a result at
             // its address was written into it.
             juce::Image saved, savedBefore;
-            const juce::ImagePixelData* beforeLast = nullptr;
-            const juce::ImagePixelData* last = gResultImage.getPixelData();
+            auto beforeLast = std::make_unique<testing_support::PixelsWatcher> (juce::Image());
+            auto last = std::make_unique<testing_support::PixelsWatcher> (gResultImage);
             int reused = 0;
 
             for (int step = 0; step < 2 * numWeights; ++step)
@@ -440,11 +441,11 @@ TEST_F (Composition, reusesOnlyResultsThatNobodyHoldsAndGivesTheSameBytes)
                 composeWith (step % numWeights);
 
                 EXPECT_TRUE (sameBytes (gResultImage, expected[(size_t) (step % numWeights)], true));
-                reused += gResultImage.getPixelData() == beforeLast;
+                reused += beforeLast->isHeldBy (gResultImage);
                 EXPECT_NE (gResultImage.getPixelData(), saved.getPixelData());
 
-                beforeLast = last;
-                last = gResultImage.getPixelData();
+                beforeLast = std::move (last);
+                last = std::make_unique<testing_support::PixelsWatcher> (gResultImage);
 
                 if (step == 2)
                 {

@@ -667,16 +667,16 @@ TEST_F (EditorActionsTest, slidersStoreTheirValueOverTenExactly)
 // result before last and each view's copy are written again rather than made anew.
 TEST_F (EditorActionsTest, sliderStepsNeverChangeAResultHandedOutEarlier)
 {
+    using testing_support::PixelsWatcher;
     juce::Image saved, savedBefore;
-    const juce::ImagePixelData* beforeLast = nullptr;
-    const juce::ImagePixelData* last = nullptr;
+    auto beforeLast = std::make_unique<PixelsWatcher> (juce::Image());
+    auto last = std::make_unique<PixelsWatcher> (gResultImage);
     int reusedResults = 0, reusedCopies = 0;
 
     for (int step = 0; step < 12; ++step)
     {
         SCOPED_TRACE ("step " + std::to_string (step));
-        const auto* singleCopy = editor->singleView.fullImage.getPixelData();
-        const auto* rightCopy = editor->compareRightView.fullImage.getPixelData();
+        const PixelsWatcher singleCopy (editor->singleView.fullImage), rightCopy (editor->compareRightView.fullImage);
 
         auto& slider = step % 2 == 0 ? left().smoothSlider : left().toneSlider;
         slider.setValue (slider.getValue() == 3.0 ? 7.5 : 3.0, juce::sendNotificationSync);
@@ -691,11 +691,10 @@ TEST_F (EditorActionsTest, sliderStepsNeverChangeAResultHandedOutEarlier)
             EXPECT_NE (view->fullImage.getPixelData(), gResultImage.getPixelData());
         }
 
-        reusedResults += gResultImage.getPixelData() == beforeLast;
-        reusedCopies += (editor->singleView.fullImage.getPixelData() == singleCopy)
-                      + (editor->compareRightView.fullImage.getPixelData() == rightCopy);
-        beforeLast = last;
-        last = gResultImage.getPixelData();
+        reusedResults += beforeLast->isHeldBy (gResultImage);
+        reusedCopies += singleCopy.isHeldBy (editor->singleView.fullImage) + rightCopy.isHeldBy (editor->compareRightView.fullImage);
+        beforeLast = std::move (last);
+        last = std::make_unique<PixelsWatcher> (gResultImage);
 
         if (step == 3)
         {

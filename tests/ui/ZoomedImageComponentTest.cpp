@@ -344,14 +344,14 @@ TEST_F (ZoomedImageComponentTest, ANewImageGoesIntoTheViewsOwnCopyOnlyWhileNobod
         SCOPED_TRACE (area.toString().toStdString());
         gVisibleArea = area;
         single.setImage (flatImage (1000, 800, juce::Colours::white));
-        const auto* own = single.fullImage.getPixelData();
+        const testing_support::PixelsWatcher own (single.fullImage);
 
         for (const auto colour : colours)
         {
             const auto image = flatImage (1000, 800, colour);
             single.setImage (image);
 
-            EXPECT_EQ (single.fullImage.getPixelData(), own);
+            EXPECT_TRUE (own.isHeldBy (single.fullImage));
             EXPECT_NE (single.fullImage.getPixelData(), image.getPixelData());
             EXPECT_TRUE (samePixels (single.fullImage, image));
             EXPECT_EQ (paintView (single).getPixelAt (200, 150), colour);
