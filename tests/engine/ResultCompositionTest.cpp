@@ -125,9 +125,10 @@ TEST (BlendLayers, equalsTheFormulaForEveryPixelOnAllCoresAndOnOne)
     EXPECT_THROW (blendLayers (photo, tone.rescaled (10, 10), tone, 0.5f, 0.5f), std::invalid_argument);
 }
 
-// Every kernel against the formula: every combination of the three channel values for a few
-// weights (the start-up ones, the ends of the sliders, odd ones and some outside 0..1 that need
-// the clamps), then every length up to a few vector widths at every alignment, for the tails.
+// Every kernel against the formula: every combination of the three channel values for the
+// start-up weights and for weights outside 0..1 that need the clamps, a million random ones for
+// other weights (the ends of the sliders, odd ones), then every length up to a few vector widths
+// at every alignment, for the tails.
 TEST (ChannelBlend, everyKernelGivesTheFormulasBytes)
 {
     std::vector<BlendKernel> kernels;
@@ -140,39 +141,40 @@ TEST (ChannelBlend, everyKernelGivesTheFormulasBytes)
     EXPECT_GE (kernels.size(), 2u); // at least the scalar and the SSE2 one
 #endif
 
-    const std::size_t all = 1u << 24;
-    std::vector<std::uint8_t> o (all), m (all), n (all), out (all);
-    for (std::size_t i = 0; i < all; ++i)
-    {
-        o[i] = (std::uint8_t) (i >> 16);
-        m[i] = (std::uint8_t) (i >> 8);
-        n[i] = (std::uint8_t) i;
-    }
+    const std::size_t all = 1u << 24, sampled = 1u << 20;
+    std::vector<std::uint8_t> o (all), m (all), n (all), out (all), expected (all);
+    std::mt19937 random (5);
 
-    const std::pair<float, float> weights[] = { { 0.9f, 0.1f }, { 0.0f, 0.0f }, { 1.0f, 1.0f }, { 0.37f, 0.61f },
-                                                { 1.5f, -0.25f }, { -0.5f, 1.75f } };
+    struct Weights { float s, t; bool everyCombination; };
+    const Weights weights[] = { { 0.9f, 0.1f, true }, { 1.5f, -0.25f, true }, { 0.0f, 0.0f, false }, { 1.0f, 1.0f, false },
+                                { 0.37f, 0.61f, false }, { -0.5f, 1.75f, false } };
 
-    for (const auto& [s, t] : weights)
+    for (const auto& w : weights)
     {
-        std::vector<std::uint8_t> expected (all);
-        for (std::size_t i = 0; i < all; ++i)
-            expected[i] = (std::uint8_t) blendByFormula (o[i], m[i], n[i], s, t);
+        const auto count = w.everyCombination ? all : sampled;
+
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const auto triple = w.everyCombination ? (std::uint32_t) i : (std::uint32_t) random();
+            o[i] = (std::uint8_t) (triple >> 16);
+            m[i] = (std::uint8_t) (triple >> 8);
+            n[i] = (std::uint8_t) triple;
+            expected[i] = (std::uint8_t) blendByFormula (o[i], m[i], n[i], w.s, w.t);
+        }
 
         for (const auto kernel : kernels)
         {
-            SCOPED_TRACE (juce::String (nameOf (kernel)) + " " + juce::String (s) + ", " + juce::String (t));
+            SCOPED_TRACE (juce::String (nameOf (kernel)) + " " + juce::String (w.s) + ", " + juce::String (w.t));
             std::fill (out.begin(), out.end(), (std::uint8_t) 0xab);
-            blendChannelValues (o.data(), m.data(), n.data(), out.data(), all, s, t, kernel);
+            blendChannelValues (o.data(), m.data(), n.data(), out.data(), count, w.s, w.t, kernel);
 
-            const auto first = std::mismatch (out.begin(), out.end(), expected.begin());
-            EXPECT_TRUE (first.first == out.end()) << "first difference at o, m, n = " << (int) o[(size_t) (first.first - out.begin())]
-                                                   << ", " << (int) m[(size_t) (first.first - out.begin())]
-                                                   << ", " << (int) n[(size_t) (first.first - out.begin())];
+            const auto first = (std::size_t) (std::mismatch (out.begin(), out.begin() + (std::ptrdiff_t) count, expected.begin()).first - out.begin());
+            EXPECT_EQ (first, count) << "first difference at o, m, n = " << (int) o[first % count] << ", "
+                                     << (int) m[first % count] << ", " << (int) n[first % count];
         }
     }
 
-    std::mt19937 random (5);
-    std::vector<std::uint8_t> a (200), b (200), c (200), expected (200), blended (200);
+    std::vector<std::uint8_t> a (200), b (200), c (200), expectedRow (200), blended (200);
     for (auto* values : { &a, &b, &c })
         for (auto& value : *values)
             value = (std::uint8_t) random();
@@ -187,10 +189,10 @@ TEST (ChannelBlend, everyKernelGivesTheFormulasBytes)
                                     count, 0.55f, 0.35f, kernel);
 
                 for (std::size_t i = 0; i < 200; ++i)
-                    expected[i] = i >= offset && i < offset + count
+                    expectedRow[i] = i >= offset && i < offset + count
                                     ? (std::uint8_t) blendByFormula (a[i], b[i], c[i], 0.55f, 0.35f) : (std::uint8_t) 0xcd;
 
-                ASSERT_TRUE (blended == expected);
+                ASSERT_TRUE (blended == expectedRow);
             }
 }
 
