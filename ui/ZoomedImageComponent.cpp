@@ -67,7 +67,11 @@ void ZoomedImageComponent::setImage (juce::Image image)
     // The given image is shown first, so that the area of the old copy shown so far is let go:
     // a copy that nobody else shares then takes the new pixels in place instead of new memory.
     juce::ImageComponent::setImage (image);
-    copyImageInto (image, fullImage);
+
+    if (image.isValid() && canWriteInPlace (fullImage, image.getFormat(), image.getWidth(), image.getHeight()))
+        copyImageInto (image, fullImage);
+    else
+        fullImage = image.createCopy();
 
     if (isAreaSet (gVisibleArea))
         setVisibleArea (gVisibleArea);
