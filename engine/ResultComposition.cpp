@@ -1,7 +1,9 @@
 #include "engine/ResultComposition.h"
 
+#include "engine/ChannelBlend.h"
 #include "engine/EditorCallbacks.h"
 #include "engine/ImageAllocation.h"
+#include "engine/ImageBuffers.h"
 #include "engine/ImageHandover.h"
 #include "engine/MessageThreadLock.h"
 #include "engine/ParallelRows.h"
@@ -9,44 +11,47 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace
 {
-void blendValues (const std::uint8_t* o, const std::uint8_t* m, const std::uint8_t* n, std::uint8_t* out,
-                  size_t count, float s, float keep, float t, float keepTone)
-{
-    for (size_t i = 0; i < count; ++i)
-    {
-        const float v = (((float) o[i] * keep) + ((float) m[i] * s)) * keepTone + ((float) n[i] * t);
-        // Clamped first, so the conversion truncates toward zero within 0..255.
-        out[i] = (std::uint8_t) (int) (v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v));
-    }
-}
-
 bool sameLayout (const juce::Image& a, const juce::Image& b)
 {
     return a.getFormat() == b.getFormat() && a.getBounds() == b.getBounds();
 }
+
+// The result that the last composition replaced. Once the views have moved on to the newer one,
+// this is its only holder, and the next composition writes into it rather than into new memory.
+juce::Image spareResult;
 } // namespace
 
 juce::Image blendLayers (const juce::Image& photo, const juce::Image& smoothLayer, const juce::Image& toneLayer,
                          float smoothAmount, float toneAmount, int minRowsPerBand)
 {
+    juce::Image result;
+    blendLayersInto (result, photo, smoothLayer, toneLayer, smoothAmount, toneAmount, minRowsPerBand);
+    return result;
+}
+
+void blendLayersInto (juce::Image& result, const juce::Image& photoToBlend, const juce::Image& smoothLayerToBlend,
+                      const juce::Image& toneLayerToBlend, float smoothAmount, float toneAmount, int minRowsPerBand)
+{
+    // Own handles: result may be one of the inputs, and then it must not be written into.
+    const auto photo = photoToBlend, smoothLayer = smoothLayerToBlend, toneLayer = toneLayerToBlend;
     const auto format = photo.getFormat();
 
     if (photo.isNull() || ! sameLayout (photo, smoothLayer) || ! sameLayout (photo, toneLayer)
          || (format != juce::Image::RGB && format != juce::Image::ARGB))
         throw std::invalid_argument ("layers that do not match the photo");
 
-    auto result = allocateImage (format, photo.getWidth(), photo.getHeight(), false, *photo.getPixelData()->createType());
+    // Every byte, padding included, is written below, so old pixels in a reused buffer never show.
+    prepareBuffer (result, photo);
 
     const juce::Image::BitmapData o (photo, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData m (smoothLayer, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData n (toneLayer, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData out (result, juce::Image::BitmapData::writeOnly);
 
-    const float keep = 1.0f - smoothAmount;
-    const float keepTone = 1.0f - toneAmount;
     const auto rowBytes = (size_t) photo.getWidth() * (size_t) out.pixelStride;
 
     parallelForRows (photo.getHeight(), [&] (int firstRow, int endRow)
@@ -54,8 +59,8 @@ juce::Image blendLayers (const juce::Image& photo, const juce::Image& smoothLaye
         for (int y = firstRow; y < endRow; ++y)
         {
             auto* line = out.getLinePointer (y);
-            blendValues (o.getLinePointer (y), m.getLinePointer (y), n.getLinePointer (y), line,
-                         rowBytes, smoothAmount, keep, toneAmount, keepTone);
+            blendChannelValues (o.getLinePointer (y), m.getLinePointer (y), n.getLinePointer (y), line,
+                                rowBytes, smoothAmount, toneAmount);
 
             if (format == juce::Image::ARGB)
                 for (size_t x = juce::PixelARGB::indexA; x < rowBytes; x += 4)
@@ -64,8 +69,6 @@ juce::Image blendLayers (const juce::Image& photo, const juce::Image& smoothLaye
             std::memset (line + rowBytes, 0, (size_t) out.lineStride - rowBytes);
         }
     }, minRowsPerBand);
-
-    return result;
 }
 
 juce::Rectangle<int> getWatermarkBox (int width, int height)
@@ -84,20 +87,27 @@ void renderResult()
     if (gOriginalImage.isNull())
     {
         gResultImage = {};
+        spareResult = {};
         return;
     }
+
+    // The new result goes into the spare only while nobody else holds it; otherwise into a new
+    // image, so that a result handed out earlier (to a view, to Save) never changes.
+    auto result = std::exchange (spareResult, juce::Image());
 
     // Every byte of the copy is the blend's, so it is written once rather than copied first.
     // Layers that do not match the photo (never the case after a run or an Open) blend nothing.
     if (sameLayout (gOriginalImage, gSmoothLayer) && sameLayout (gOriginalImage, gToneLayer))
     {
-        gResultImage = blendLayers (gOriginalImage, gSmoothLayer, gToneLayer, smoothAmount, toneAmount);
+        blendLayersInto (result, gOriginalImage, gSmoothLayer, gToneLayer, smoothAmount, toneAmount);
     }
     else
     {
         jassertfalse;
-        gResultImage = copyImage (gOriginalImage);
+        copyImageInto (gOriginalImage, result);
     }
+
+    spareResult = std::exchange (gResultImage, std::move (result));
 
     juce::Graphics g (gResultImage);
 

@@ -4,6 +4,8 @@
 
 // Composes gResultImage: a fresh copy of the photo holding the blend of photo, smoothed and
 // toned layer by the Smooth and Tone weights, then the watermark and the face outlines as set.
+// "Fresh" as far as anyone can see: the pixels of an earlier result that nobody else holds any
+// more may be written again; a result that someone still holds never changes.
 // Takes no lock: callers on the message thread hold gRenderMutex.
 void renderResult();
 
@@ -18,6 +20,11 @@ void finishProcessing();
 // Rows are shared out over the cores in bands of at least minRowsPerBand rows.
 juce::Image blendLayers (const juce::Image& photo, const juce::Image& smoothLayer, const juce::Image& toneLayer,
                          float smoothAmount, float toneAmount, int minRowsPerBand = 16);
+
+// The same blend written into result: into its own pixels when it holds them alone and has the
+// photo's format and size (prepareBuffer), otherwise into a new image that replaces it.
+void blendLayersInto (juce::Image& result, const juce::Image& photo, const juce::Image& smoothLayer,
+                      const juce::Image& toneLayer, float smoothAmount, float toneAmount, int minRowsPerBand = 16);
 
 // Where the logo goes on a photo of the given size: the lower-right corner, a tenth of the
 // height high, a tenth (landscape) or a fifth (portrait, square) of the width wide, less 30.

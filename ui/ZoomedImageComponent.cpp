@@ -1,5 +1,6 @@
 #include "ui/ZoomedImageComponent.h"
 
+#include "engine/ImageBuffers.h"
 #include "localisation/StringLookup.h"
 
 #include <algorithm>
@@ -64,7 +65,15 @@ ZoomedImageComponent::~ZoomedImageComponent() = default;
 
 void ZoomedImageComponent::setImage (juce::Image image)
 {
-    fullImage = image.createCopy();
+    // The given image is shown first, so that the area of the old copy shown so far is let go:
+    // a copy that nobody else shares then takes the new pixels in place instead of new memory.
+    juce::ImageComponent::setImage (image);
+
+    if (image.isValid() && canWriteInPlace (fullImage, image.getFormat(), image.getWidth(), image.getHeight()))
+        copyImageInto (image, fullImage);
+    else
+        fullImage = image.createCopy();
+
     showGivenImage (image);
 }
 

@@ -6,6 +6,7 @@
 #include <opencv2/core.hpp>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 
 namespace engine_test
@@ -70,6 +71,41 @@ inline juce::Image imageFromRgbMat (const cv::Mat& mat, juce::Image::PixelFormat
         }
 
     return image;
+}
+
+// Format, size and every byte of every row alike; with the padding after each row's pixels too
+// when withPadding is set (the two must then have rows of one length).
+inline ::testing::AssertionResult sameBytes (const juce::Image& a, const juce::Image& b, bool withPadding = false)
+{
+    if (! a.isValid() || ! b.isValid())
+        return ::testing::AssertionFailure() << "a null image";
+
+    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
+        return ::testing::AssertionFailure() << "the images differ in size or format";
+
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+
+    if (withPadding && da.lineStride != db.lineStride)
+        return ::testing::AssertionFailure() << "rows of different lengths";
+
+    const auto rowBytes = withPadding ? (size_t) da.lineStride : (size_t) (a.getWidth() * da.pixelStride);
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (size_t i = 0; i < rowBytes; ++i)
+            if (da.getLinePointer (y)[i] != db.getLinePointer (y)[i])
+                return ::testing::AssertionFailure() << "byte " << i << " of row " << y << " differs";
+
+    return ::testing::AssertionSuccess();
+}
+
+// Every byte of the image's rows, padding included, set to value: a buffer full of old pixels.
+inline void fillBytes (juce::Image& image, std::uint8_t value)
+{
+    const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        std::memset (bitmap.getLinePointer (y), value, (size_t) bitmap.lineStride);
 }
 
 // Puts the editing state back to its start-up values.

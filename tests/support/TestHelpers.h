@@ -27,6 +27,35 @@ void clickThroughItsWindow (juce::Component& target);
 // The same at a point of the component (a slider's end, say).
 void clickThroughItsWindow (juce::Component& target, juce::Point<int> position);
 
+// Watches an image's pixels without holding them, so that a test can tell whether a later image
+// was written into those very pixels: an address alone could be memory freed and handed out again.
+class PixelsWatcher : private juce::ImagePixelData::Listener
+{
+public:
+    explicit PixelsWatcher (const juce::Image& image) : pixels (image.getPixelData())
+    {
+        if (pixels != nullptr)
+            pixels->listeners.add (this);
+    }
+
+    ~PixelsWatcher() override
+    {
+        if (pixels != nullptr)
+            pixels->listeners.remove (this);
+    }
+
+    // True when image holds the watched pixels and these have existed all along.
+    bool isHeldBy (const juce::Image& image) const { return pixels != nullptr && image.getPixelData() == pixels; }
+
+private:
+    void imageDataChanged (juce::ImagePixelData*) override {}
+    void imageDataBeingDeleted (juce::ImagePixelData*) override { pixels = nullptr; }
+
+    juce::ImagePixelData* pixels;
+
+    JUCE_DECLARE_NON_COPYABLE (PixelsWatcher)
+};
+
 // A photo from the shared media folder.
 juce::File mediaFile (const juce::String& name);
 

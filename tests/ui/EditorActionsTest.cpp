@@ -662,6 +662,52 @@ TEST_F (EditorActionsTest, slidersStoreTheirValueOverTenExactly)
     }
 }
 
+// Slider steps as a drag makes them: each result is the blend, both result views get a copy of
+// their own, and a result someone took earlier (as Save takes it) never changes. Meanwhile the
+// result before last and each view's copy are written again rather than made anew.
+TEST_F (EditorActionsTest, sliderStepsNeverChangeAResultHandedOutEarlier)
+{
+    using testing_support::PixelsWatcher;
+    juce::Image saved, savedBefore;
+    auto beforeLast = std::make_unique<PixelsWatcher> (juce::Image());
+    auto last = std::make_unique<PixelsWatcher> (gResultImage);
+    int reusedResults = 0, reusedCopies = 0;
+
+    for (int step = 0; step < 12; ++step)
+    {
+        SCOPED_TRACE ("step " + std::to_string (step));
+        const PixelsWatcher singleCopy (editor->singleView.fullImage), rightCopy (editor->compareRightView.fullImage);
+
+        auto& slider = step % 2 == 0 ? left().smoothSlider : left().toneSlider;
+        slider.setValue (slider.getValue() == 3.0 ? 7.5 : 3.0, juce::sendNotificationSync);
+
+        EXPECT_TRUE (samePixels (gResultImage, plainBlend()));
+        EXPECT_NE (gResultImage.getPixelData(), saved.getPixelData());
+        EXPECT_TRUE (editor->compareRightView.getImage() == gResultImage);
+
+        for (auto* view : { &editor->singleView, &editor->compareRightView })
+        {
+            EXPECT_TRUE (samePixels (view->fullImage, gResultImage));
+            EXPECT_NE (view->fullImage.getPixelData(), gResultImage.getPixelData());
+        }
+
+        reusedResults += beforeLast->isHeldBy (gResultImage);
+        reusedCopies += singleCopy.isHeldBy (editor->singleView.fullImage) + rightCopy.isHeldBy (editor->compareRightView.fullImage);
+        beforeLast = std::move (last);
+        last = std::make_unique<PixelsWatcher> (gResultImage);
+
+        if (step == 3)
+        {
+            saved = gResultImage;
+            savedBefore = saved.createCopy();
+        }
+    }
+
+    EXPECT_TRUE (samePixels (saved, savedBefore));
+    EXPECT_GE (reusedResults, 8);
+    EXPECT_GE (reusedCopies, 2 * 11);
+}
+
 TEST_F (EditorActionsTest, watermarkToggleRecomposesWithAndWithoutTheLogo)
 {
     gWatermarkPath.addRectangle (0.0f, 0.0f, 10.0f, 10.0f);

@@ -474,6 +474,59 @@ TEST_F (ZoomedImageComponentTest, AHandoverGivesTheCopyMadeBeforehandAndFreesWha
     }
 }
 
+juce::Image paintView (ZoomedImageComponent& view);
+
+juce::Image flatImage (int width, int height, juce::Colour colour)
+{
+    juce::Image image (juce::Image::RGB, width, height, false);
+    image.clear (image.getBounds(), colour);
+    return image;
+}
+
+// A view keeps one copy of its own and takes each new image into it, unless someone else holds
+// that copy (or the area of it on show): then the holder's pixels stay as they were.
+TEST_F (ZoomedImageComponentTest, ANewImageGoesIntoTheViewsOwnCopyOnlyWhileNobodyElseHoldsIt)
+{
+    gViewMode = singleView;
+    const juce::Rectangle<int> areas[] = { {}, { 200, 180, 500, 400 }, { 0, 0, 1000, 800 }, { -10, -10, 2000, 2000 } };
+    const juce::Colour colours[] = { juce::Colours::red, juce::Colours::green, juce::Colours::blue, juce::Colours::yellow };
+
+    for (const auto& area : areas)
+    {
+        SCOPED_TRACE (area.toString().toStdString());
+        gVisibleArea = area;
+        single.setImage (flatImage (1000, 800, juce::Colours::white));
+        const testing_support::PixelsWatcher own (single.fullImage);
+
+        for (const auto colour : colours)
+        {
+            const auto image = flatImage (1000, 800, colour);
+            single.setImage (image);
+
+            EXPECT_TRUE (own.isHeldBy (single.fullImage));
+            EXPECT_NE (single.fullImage.getPixelData(), image.getPixelData());
+            EXPECT_TRUE (samePixels (single.fullImage, image));
+            EXPECT_EQ (paintView (single).getPixelAt (200, 150), colour);
+        }
+
+        // Someone holds the copy, and someone the area on show: both keep their pixels.
+        const auto heldCopy = single.fullImage;
+        const auto shown = single.getImage();
+        single.setImage (flatImage (1000, 800, juce::Colours::magenta));
+
+        EXPECT_NE (single.fullImage.getPixelData(), heldCopy.getPixelData());
+        EXPECT_EQ (heldCopy.getPixelAt (500, 400), juce::Colour (juce::Colours::yellow));
+        EXPECT_EQ (shown.getPixelAt (shown.getWidth() / 2, shown.getHeight() / 2), juce::Colour (juce::Colours::yellow));
+        EXPECT_EQ (paintView (single).getPixelAt (200, 150), juce::Colour (juce::Colours::magenta));
+
+        // An image of another size gets a copy of its own size.
+        gVisibleArea = {};
+        single.setImage (flatImage (30, 20, juce::Colours::cyan));
+        EXPECT_EQ (single.fullImage.getBounds(), juce::Rectangle<int> (30, 20));
+        EXPECT_EQ (single.fullImage.getPixelAt (29, 19), juce::Colour (juce::Colours::cyan));
+    }
+}
+
 TEST_F (ZoomedImageComponentTest, ANullImageZoomsToNothing)
 {
     gViewMode = singleView;
