@@ -2,7 +2,6 @@
 
 #include "engine/MemoryBudget.h"
 
-#include <cstring>
 #include <new>
 
 juce::Image allocateImage (juce::Image::PixelFormat format, int width, int height, bool clearImage,
@@ -21,25 +20,4 @@ juce::Image allocateImage (juce::Image::PixelFormat format, int width, int heigh
         throw std::bad_alloc();
 
     return image;
-}
-
-juce::Image copyImage (const juce::Image& image)
-{
-    if (image.isNull())
-        return {};
-
-    auto copy = allocateImage (image.getFormat(), image.getWidth(), image.getHeight(), false,
-                               *image.getPixelData()->createType());
-
-    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData target (copy, juce::Image::BitmapData::writeOnly);
-    const auto rowBytes = (size_t) image.getWidth() * (size_t) target.pixelStride;
-
-    for (int y = 0; y < image.getHeight(); ++y)
-    {
-        std::memcpy (target.getLinePointer (y), source.getLinePointer (y), rowBytes);
-        std::memset (target.getLinePointer (y) + rowBytes, 0, (size_t) target.lineStride - rowBytes);
-    }
-
-    return copy;
 }

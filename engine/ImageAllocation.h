@@ -15,6 +15,3 @@ constexpr std::uint64_t maxImageBytes = (std::uint64_t) std::numeric_limits<int>
 // images beyond maxImageBytes.
 juce::Image allocateImage (juce::Image::PixelFormat format, int width, int height, bool clearImage,
                            const juce::ImageType& type = juce::NativeImageType());
-
-// A deep copy, like juce::Image::createCopy; a null image gives a null image.
-juce::Image copyImage (const juce::Image& image);

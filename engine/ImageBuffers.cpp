@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #if defined(__x86_64__)
  #include <emmintrin.h>
@@ -94,4 +95,23 @@ void copyImageInto (const juce::Image& source, juce::Image& target)
             std::memset (to.getLinePointer (y) + pixelBytes, 0, (size_t) to.lineStride - pixelBytes);
         }
     });
+}
+
+juce::Image copyImage (const juce::Image& image)
+{
+    juce::Image copy;
+    copyImageInto (image, copy);
+    return copy;
+}
+
+juce::Image copyImageOrShare (const juce::Image& image)
+{
+    try
+    {
+        return copyImage (image);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return image;
+    }
 }

@@ -22,3 +22,11 @@ void prepareBuffer (juce::Image& buffer, const juce::Image& like);
 // into target's own pixels where prepareBuffer allows. Rows are copied on all cores. A null
 // source gives a null target.
 void copyImageInto (const juce::Image& source, juce::Image& target);
+
+// A deep copy, like juce::Image::createCopy, made on all cores; std::bad_alloc when memory runs
+// out. A null image gives a null image.
+juce::Image copyImage (const juce::Image& image);
+
+// A copy of the image; when memory runs out, the image itself, which is never changed in place,
+// so that a view shows it rather than the program crashing.
+juce::Image copyImageOrShare (const juce::Image& image);

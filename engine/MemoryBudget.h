@@ -4,12 +4,12 @@
 #include <functional>
 
 // Bytes of memory a processing run needs per photo pixel, from opening the photo to the shown
-// result: the decoded photo and its copies, the working matrix, the filters' planes, the face
+// result: the decoded photo and its copies, the working matrix, the filter's planes, the face
 // detector's pyramid and the views' own copies. Measured with bench/RunMemoryBench (under
 // xvfb-run, one process per photo): the peak resident memory of the run less the memory resident
-// before the Open, divided by the photo's pixels, gave 97.9 to 98.5 on 12 MP and 24 MP photos
-// with 1 and 16 faces; rounded up to 100. Measure again whenever a run's buffers change.
-constexpr std::uint64_t runBytesPerPixel = 100;
+// before the Open, divided by the photo's pixels, gave 39.1 to 42.6 on 12 MP and 24 MP photos
+// with 1 and 16 faces; 48 leaves room for what varies. Measure again whenever a run's buffers change.
+constexpr std::uint64_t runBytesPerPixel = 48;
 
 // The memory this process can still take without being killed for the lack of it: MemAvailable
 // of /proc/meminfo, or the largest value when that cannot be read (nothing is then refused).

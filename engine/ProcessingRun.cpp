@@ -3,7 +3,7 @@
 #include "engine/EditingState.h"
 #include "engine/EditorCallbacks.h"
 #include "engine/FaceFinding.h"
-#include "engine/ImageAllocation.h"
+#include "engine/ImageBuffers.h"
 #include "engine/ImageConversion.h"
 #include "engine/ImageHandover.h"
 #include "engine/MessageThreadLock.h"

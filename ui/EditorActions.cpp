@@ -1,6 +1,7 @@
 #include "ui/EditorActions.h"
 
 #include "engine/EditingState.h"
+#include "engine/ImageBuffers.h"
 #include "engine/ProcessingRun.h"
 #include "engine/ResultComposition.h"
 #include "localisation/StringLookup.h"
@@ -9,6 +10,8 @@
 #include "ui/RightComponentsSidePanel.h"
 #include "ui/SafeFileWriter.h"
 #include "ui/ZoomedImageComponent.h"
+
+#include <new>
 
 namespace
 {
@@ -138,10 +141,20 @@ void writeResultImageForChosenFile (const juce::File& chosen)
 
     const auto extension = chosen.getFileExtension().toUpperCase();
 
-    if (gResultImage.isNull())
-        gResultImage = gOriginalImage.createCopy();
-
     const auto target = extension.isEmpty() ? juce::File (chosen.getFullPathName() + ".JPG") : chosen;
+
+    if (gResultImage.isNull())
+    {
+        try
+        {
+            gResultImage = copyImage (gOriginalImage);
+        }
+        catch (const std::bad_alloc&)
+        {
+            showSaveFailure (target, "There is not enough memory to write the image.");
+            return;
+        }
+    }
     const auto writer = writerForExtension (extension);
 
     if (writer == nullptr)

@@ -72,7 +72,7 @@ void ZoomedImageComponent::setImage (juce::Image image)
     if (image.isValid() && canWriteInPlace (fullImage, image.getFormat(), image.getWidth(), image.getHeight()))
         copyImageInto (image, fullImage);
     else
-        fullImage = image.createCopy();
+        fullImage = copyImageOrShare (image);
 
     showGivenImage (image);
 }

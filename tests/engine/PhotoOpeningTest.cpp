@@ -1,4 +1,5 @@
 #include "engine/ImageAllocation.h"
+#include "engine/ImageBuffers.h"
 #include "engine/ImageConversion.h"
 #include "engine/MemoryBudget.h"
 #include "engine/PhotoOpening.h"
@@ -130,10 +131,11 @@ TEST (MemoryBudget, availableMemoryIsThisMachinesUnlessReplaced)
 
 TEST_F (PhotoOpening, aJpegTooLargeForTheMemoryIsNotDecodedWithoutAYes)
 {
-    // 5 KB that claim 30000 x 30000: 900 MP, far more than 1 GB allows.
+    // 5 KB that claim 30000 x 30000: 900 MP, far more than a budget for 3276 x 3276 allows.
+    const auto budget = runBytesPerPixel * 3276 * 3276;
     const auto file = writeFile (temporary.folder, "huge.jpg", jpegClaimingSize (30000, 30000));
     ASSERT_LT (file.getSize(), 8000);
-    pretendAvailable (gigabyte);
+    pretendAvailable (budget);
 
     const auto peakBefore = peakResidentBytes();
     const auto declined = decodePhotoToOpen (file.getFullPathName(), answer (false));
@@ -149,7 +151,7 @@ TEST_F (PhotoOpening, aJpegTooLargeForTheMemoryIsNotDecodedWithoutAYes)
 
     EXPECT_EQ (questions, 2);
     EXPECT_FALSE (reduced.declined);
-    const auto expected = largestSizeThatFits (30000, 30000, gigabyte);
+    const auto expected = largestSizeThatFits (30000, 30000, budget);
     ASSERT_EQ (expected.width, 3276);
     ASSERT_EQ (reduced.pixels.type(), CV_8UC3);
     EXPECT_EQ (reduced.pixels.cols, expected.width);
@@ -252,7 +254,10 @@ TEST (ImageAllocation, failedAllocationsThrowInsteadOfGivingImagesWithoutPixels)
     // More than the memory available is refused before the system is asked.
     gAvailableMemorySource = [] { return (std::uint64_t) 3 * 1000 * 1000 - 1; };
     EXPECT_THROW (allocateImage (juce::Image::RGB, 1000, 1000, false), std::bad_alloc);
-    EXPECT_THROW (copyImage (makeRandomImage (juce::Image::RGB, 1000, 1000, 1)), std::bad_alloc);
+    const auto photo = makeRandomImage (juce::Image::RGB, 1000, 1000, 1);
+    EXPECT_THROW (copyImage (photo), std::bad_alloc);
+    // A view that cannot have a copy of its own shows the image itself rather than crashing.
+    EXPECT_EQ (copyImageOrShare (photo).getPixelData(), photo.getPixelData());
     EXPECT_NO_THROW (allocateImage (juce::Image::RGB, 998, 1000, false)); // rows padded to 4 bytes
     gAvailableMemorySource = nullptr;
 
@@ -270,4 +275,5 @@ TEST (ImageAllocation, failedAllocationsThrowInsteadOfGivingImagesWithoutPixels)
     }
 
     EXPECT_TRUE (copyImage ({}).isNull());
+    EXPECT_NE (copyImageOrShare (photo).getPixelData(), photo.getPixelData());
 }
