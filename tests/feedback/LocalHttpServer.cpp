@@ -38,52 +38,20 @@ void writeText (juce::StreamingSocket& connection, const juce::String& text)
 } // namespace
 
 LocalHttpServer::LocalHttpServer (std::function<void()> onRequestToUse)
-    : juce::Thread ("Local HTTP server"), onRequest (std::move (onRequestToUse))
+    : LoopbackServer ("Local HTTP server"), onRequest (std::move (onRequestToUse))
 {
-    if (listener.createListener (0, "127.0.0.1"))
-    {
-        port = listener.getBoundPort();
-        startThread();
-    }
+    startListening();
 }
 
 LocalHttpServer::~LocalHttpServer()
 {
-    signalThreadShouldExit();
-
-    // Wake the accept() up with a connection of our own, then close.
-    if (port > 0)
-    {
-        juce::StreamingSocket wake;
-        wake.connect ("127.0.0.1", port, 1000);
-    }
-
-    stopThread (10000);
-    listener.close();
-}
-
-juce::String LocalHttpServer::baseAddress() const
-{
-    return "http://127.0.0.1:" + juce::String (port);
+    stopListening();
 }
 
 std::vector<LocalHttpServer::Request> LocalHttpServer::requests() const
 {
     const std::lock_guard<std::mutex> lock (mutex);
     return received;
-}
-
-void LocalHttpServer::run()
-{
-    while (! threadShouldExit())
-    {
-        std::unique_ptr<juce::StreamingSocket> connection (listener.waitForNextConnection());
-
-        if (connection == nullptr || threadShouldExit())
-            break;
-
-        serve (*connection);
-    }
 }
 
 void LocalHttpServer::serve (juce::StreamingSocket& connection)

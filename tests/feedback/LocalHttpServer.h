@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "LoopbackServer.h"
 
 #include <functional>
 #include <mutex>
@@ -9,7 +9,7 @@
 // A one-request-at-a-time HTTP server on 127.0.0.1 for tests: it reads each request until its
 // body is complete, records it, calls `onRequest` (on the server's thread, while the client still
 // waits for the answer) and answers "200 OK".
-class LocalHttpServer : private juce::Thread
+class LocalHttpServer : public LoopbackServer
 {
 public:
     struct Request
@@ -25,20 +25,12 @@ public:
     explicit LocalHttpServer (std::function<void()> onRequest = {});
     ~LocalHttpServer() override;
 
-    bool isListening() const noexcept { return port > 0; }
-
-    // "http://127.0.0.1:<port>"
-    juce::String baseAddress() const;
-
     std::vector<Request> requests() const;
 
 private:
-    void run() override;
-    void serve (juce::StreamingSocket& connection);
+    void serve (juce::StreamingSocket& connection) override;
 
     const std::function<void()> onRequest;
-    juce::StreamingSocket listener;
-    int port = 0;
     mutable std::mutex mutex;
     std::vector<Request> received;
 };

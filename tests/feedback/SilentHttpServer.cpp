@@ -1,56 +1,25 @@
 #include "SilentHttpServer.h"
 
 SilentHttpServer::SilentHttpServer (int patience)
-    : juce::Thread ("Silent HTTP server"), patienceMs (patience)
+    : LoopbackServer ("Silent HTTP server"), patienceMs (patience)
 {
-    if (listener.createListener (0, "127.0.0.1"))
-    {
-        port = listener.getBoundPort();
-        startThread();
-    }
+    startListening();
 }
 
 SilentHttpServer::~SilentHttpServer()
 {
-    signalThreadShouldExit();
-
-    // Wake the accept() up with a connection of our own, then close.
-    if (port > 0)
-    {
-        juce::StreamingSocket wake;
-        wake.connect ("127.0.0.1", port, 1000);
-    }
-
-    stopThread (10000);
-    listener.close();
-}
-
-juce::String SilentHttpServer::baseAddress() const
-{
-    return "http://127.0.0.1:" + juce::String (port);
-}
-
-void SilentHttpServer::run()
-{
-    while (! threadShouldExit())
-    {
-        std::unique_ptr<juce::StreamingSocket> connection (listener.waitForNextConnection());
-
-        if (connection == nullptr || threadShouldExit())
-            break;
-
-        ++accepted;
-        clientClosed = false;
-        serve (*connection);
-    }
+    stopListening();
 }
 
 void SilentHttpServer::serve (juce::StreamingSocket& connection)
 {
+    ++accepted;
+    clientClosed = false;
+
     const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) patienceMs;
     juce::MemoryBlock received;
 
-    while (! threadShouldExit() && juce::Time::getMillisecondCounter() < giveUpAt)
+    while (! isStopping() && juce::Time::getMillisecondCounter() < giveUpAt)
     {
         const auto ready = connection.waitUntilReady (true, 50);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "LoopbackServer.h"
 
 #include <atomic>
 
@@ -8,16 +8,11 @@
 // answers. It hangs up by itself only once `patienceMs` have passed on a connection, so that a
 // client that would wait for ever cannot hold a test up for ever; `clientHungUp` tells which side
 // ended the last connection.
-class SilentHttpServer : private juce::Thread
+class SilentHttpServer : public LoopbackServer
 {
 public:
     explicit SilentHttpServer (int patienceMs);
     ~SilentHttpServer() override;
-
-    bool isListening() const noexcept { return port > 0; }
-
-    // "http://127.0.0.1:<port>"
-    juce::String baseAddress() const;
 
     int connectionsAccepted() const noexcept { return accepted; }
 
@@ -28,12 +23,9 @@ public:
     bool clientHungUp() const noexcept { return clientClosed; }
 
 private:
-    void run() override;
-    void serve (juce::StreamingSocket& connection);
+    void serve (juce::StreamingSocket& connection) override;
 
     const int patienceMs;
-    juce::StreamingSocket listener;
-    int port = 0;
     std::atomic<int> accepted { 0 };
     std::atomic<bool> sawHead { false };
     std::atomic<bool> clientClosed { false };

@@ -18,8 +18,7 @@ if [ -z "${DISPLAY:-}" ]; then
     exit 1
 fi
 
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "${BASH_SOURCE[0]}")/support/ProgramTestSupport.sh"
 
 # Pixels of a crop that stand out from the panel background 1e1e1e: text, icons, outlines.
 text_pixels() { # shot geometry
@@ -43,7 +42,7 @@ run_program() { # name lang config-lines
     local pid=$!
 
     local wid
-    wid=$(timeout 120 xdotool search --sync --onlyvisible --name "Tavik Lumetta" 2>/dev/null | head -n 1)
+    wid=$(find_window)
     if [ -z "$wid" ]; then
         fail "$name: no window within 120 s"
         kill "$pid" 2>/dev/null
@@ -73,15 +72,7 @@ run_program() { # name lang config-lines
 
     # The close button at the right end of the title bar.
     xdotool mousemove --sync $((cx + cw - 26 * 12 / 10 / 2)) $((Y + 14)) click 1
-    local waited=0
-    while kill -0 "$pid" 2>/dev/null && [ $waited -lt 300 ]; do sleep 0.1; waited=$((waited + 1)); done
-    if kill -0 "$pid" 2>/dev/null; then
-        fail "$name: still running 30 s after the close button was clicked"
-        kill "$pid"
-    fi
-    wait "$pid"
-    local status=$?
-    if [ $status -ne 0 ]; then fail "$name: exit code $status"; cat "$scratch/$name.out" >&2; fi
+    expect_clean_exit "$pid" "$name" "$scratch/$name.out"
     rm -rf "$config"
     return 0
 }

@@ -25,8 +25,7 @@ gone_limit=500 run_limit=120000 size='3200x3750!' megapixels=12
 if ldd "$binary" 2>/dev/null | grep -qE 'lib(a|t)san'; then gone_limit=2000 run_limit=280000; fi
 if ldd "$binary" 2>/dev/null | grep -q 'libtsan'; then size='1600x1875!' megapixels=3; fi
 
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "${BASH_SOURCE[0]}")/support/ProgramTestSupport.sh"
 now() { date +%s%N; }
 milliseconds_since() { echo $((($(now) - $1) / 1000000)); }
 
@@ -62,7 +61,7 @@ finish() {
     exit 0
 }
 
-wid=$(timeout 120 xdotool search --sync --onlyvisible --name "Tavik Lumetta" 2>/dev/null | head -n 1)
+wid=$(find_window)
 if [ -z "$wid" ]; then
     fail "no window within 120 s"
     finish

@@ -23,8 +23,7 @@ if [ ! -f "$photo" ]; then
     exit 1
 fi
 
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "${BASH_SOURCE[0]}")/support/ProgramTestSupport.sh"
 
 # Number of pixels that differ by more than a little between two equally sized crops.
 differing_pixels() { # shot1 shot2 crop [fuzz]
@@ -65,7 +64,7 @@ env -u LC_ALL -u LC_MESSAGES XDG_CONFIG_HOME="$config" LANG=en_US.UTF-8 PATH="$s
     > "$scratch/program.out" 2>&1 &
 pid=$!
 
-wid=$(timeout 120 xdotool search --sync --onlyvisible --name "Tavik Lumetta" 2>/dev/null | head -n 1)
+wid=$(find_window)
 if [ -z "$wid" ]; then
     fail "no window within 120 s"
     kill "$pid" 2>/dev/null
@@ -156,15 +155,7 @@ if [ "${panel:-1}" != 0 ]; then fail "the left panel changed ($panel pixels): a 
 
 # Now the close button works.
 click "$close_x" "$close_y"
-waited=0
-while kill -0 "$pid" 2>/dev/null && [ $waited -lt 300 ]; do sleep 0.1; waited=$((waited + 1)); done
-if kill -0 "$pid" 2>/dev/null; then
-    fail "still running 30 s after the close button was clicked"
-    kill "$pid"
-fi
-wait "$pid"
-status=$?
-if [ $status -ne 0 ]; then fail "exit code $status"; cat "$scratch/program.out" >&2; fi
+expect_clean_exit "$pid" "the program" "$scratch/program.out"
 
 echo "screenshots: $scratch/before.png $scratch/during-first.png $scratch/during-last.png $scratch/after.png"
 if [ $failures -ne 0 ]; then

@@ -16,8 +16,7 @@ if [ -z "${DISPLAY:-}" ]; then
     exit 1
 fi
 
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "${BASH_SOURCE[0]}")/support/ProgramTestSupport.sh"
 
 # The colour of one pixel as six hex digits, e.g. 050505.
 pixel() { convert "$1" -format "%[hex:u.p{$2,$3}]" info: | cut -c1-6 | tr 'A-F' 'a-f'; }
@@ -88,7 +87,7 @@ start_program() { # name lang config-lines
         > "$scratch/$name.out" 2>&1 &
     PID=$!
 
-    WID=$(timeout 120 xdotool search --sync --onlyvisible --name "Tavik Lumetta" 2>/dev/null | head -n 1)
+    WID=$(find_window)
     if [ -z "$WID" ]; then
         fail "$name: no window within 120 s"
         kill "$PID" 2>/dev/null
@@ -120,16 +119,7 @@ close_program() { # name
     local name=$1
     local buttonWidth=$((26 * 12 / 10))
     xdotool mousemove --sync $((CX + CW - buttonWidth / 2)) $((Y + 1 + 13)) click 1
-
-    local waited=0
-    while kill -0 "$PID" 2>/dev/null && [ $waited -lt 300 ]; do sleep 0.1; waited=$((waited + 1)); done
-    if kill -0 "$PID" 2>/dev/null; then
-        fail "$name: still running 30 s after the close button was clicked"
-        kill "$PID"
-    fi
-    wait "$PID"
-    local status=$?
-    if [ $status -ne 0 ]; then fail "$name: exit code $status"; cat "$scratch/$name.out" >&2; fi
+    expect_clean_exit "$PID" "$name" "$scratch/$name.out"
     rm -rf "$CONFIG"
 }
 
