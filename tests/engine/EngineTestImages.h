@@ -77,11 +77,8 @@ inline juce::Image imageFromRgbMat (const cv::Mat& mat, juce::Image::PixelFormat
 // when withPadding is set (the two must then have rows of one length).
 inline ::testing::AssertionResult sameBytes (const juce::Image& a, const juce::Image& b, bool withPadding = false)
 {
-    if (! a.isValid() || ! b.isValid())
-        return ::testing::AssertionFailure() << "a null image";
-
-    if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
-        return ::testing::AssertionFailure() << "the images differ in size or format";
+    if (auto alike = testing_support::sameSizeAndFormat (a, b); ! alike)
+        return alike;
 
     const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);

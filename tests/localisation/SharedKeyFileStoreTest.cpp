@@ -31,6 +31,17 @@ struct KeyFileFixture
     }
 };
 
+// The two values as the current user's key gives them.
+void expectUserValues (const KeyFileFixture& fixture, const std::wstring& familyLanguage, std::int32_t disableMui)
+{
+    SystemUiLanguagePlatform platform (fixture.locations());
+    const auto key = openOrCreateRegistryKey (platform, SettingsHive::currentUser, sharedSettingsKeyPath);
+    ASSERT_TRUE (key.has_value());
+    EXPECT_EQ (readRegistryString (platform, *key, L"FamilyLanguage"), familyLanguage);
+    EXPECT_EQ (readRegistryDword (platform, *key, L"DisableMUI"), disableMui);
+    platform.closeKey (*key);
+}
+
 // The locale variables of the process, replaced for the duration of a test.
 struct ScopedLocale
 {
@@ -241,12 +252,7 @@ TEST (SharedKeyFileStore, keyFilesAsUsersWriteThem)
         SCOPED_TRACE (c.name);
         KeyFileFixture fixture;
         KeyFileFixture::write (fixture.userFile(), c.content);
-        SystemUiLanguagePlatform platform (fixture.locations());
-        const auto key = openOrCreateRegistryKey (platform, SettingsHive::currentUser, sharedSettingsKeyPath);
-        ASSERT_TRUE (key.has_value());
-        EXPECT_EQ (readRegistryString (platform, *key, L"FamilyLanguage"), c.familyLanguage);
-        EXPECT_EQ (readRegistryDword (platform, *key, L"DisableMUI"), c.disableMui);
-        platform.closeKey (*key);
+        expectUserValues (fixture, c.familyLanguage, c.disableMui);
     }
 }
 
@@ -308,12 +314,7 @@ TEST (SharedKeyFileStore, onlyTheFirst64KiBAreRead)
             ASSERT_FALSE (error) << error.message();
         }
 
-        SystemUiLanguagePlatform platform (fixture.locations());
-        const auto key = openOrCreateRegistryKey (platform, SettingsHive::currentUser, sharedSettingsKeyPath);
-        ASSERT_TRUE (key.has_value());
-        EXPECT_EQ (readRegistryString (platform, *key, L"FamilyLanguage"), c.familyLanguage);
-        EXPECT_EQ (readRegistryDword (platform, *key, L"DisableMUI"), c.disableMui);
-        platform.closeKey (*key);
+        expectUserValues (fixture, c.familyLanguage, c.disableMui);
     }
 }
 

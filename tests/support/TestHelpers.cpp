@@ -22,13 +22,21 @@ bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMilli
     return true;
 }
 
-::testing::AssertionResult samePixels (const juce::Image& a, const juce::Image& b)
+::testing::AssertionResult sameSizeAndFormat (const juce::Image& a, const juce::Image& b)
 {
     if (! a.isValid() || ! b.isValid())
         return ::testing::AssertionFailure() << "a null image";
 
     if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
         return ::testing::AssertionFailure() << "the images differ in size or format";
+
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (auto alike = sameSizeAndFormat (a, b); ! alike)
+        return alike;
 
     const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);

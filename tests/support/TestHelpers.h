@@ -14,6 +14,9 @@ void pumpMessages (int milliseconds);
 bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 20000);
 
 // Same size, same pixel format and the same colour at every pixel; a null image matches nothing.
+// Both valid, of one size and one pixel format.
+::testing::AssertionResult sameSizeAndFormat (const juce::Image& a, const juce::Image& b);
+
 ::testing::AssertionResult samePixels (const juce::Image& a, const juce::Image& b);
 
 // A mouse event from the main pointer at a position in the component, as if it had gone there.
