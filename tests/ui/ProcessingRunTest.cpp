@@ -137,10 +137,16 @@ TEST_F (ProcessingRunTest, aValidPhotoRunsOnTheWorkerAndEndsWithItsResult)
     EXPECT_TRUE (gSingleView->isWaiting);
     EXPECT_TRUE (gCompareRightView->isWaiting);
 
+    // The slider notifications arrive meanwhile and must not compose: the result stays the very
+    // copy of the photo that loadImage made, pixels untouched.
+    const auto resultPixels = gResultImage.getPixelData();
+    const auto resultBefore = gResultImage.createCopy();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return workerHeld.load(); }));
-    pumpMessages (100); // the slider notifications arrive and are refused meanwhile
+    pumpMessages (100);
     EXPECT_EQ (gSmoothAmount, 0.9f);
     EXPECT_EQ (gToneAmount, 0.1f);
+    EXPECT_EQ (gResultImage.getPixelData(), resultPixels) << "a composition ran during the run";
+    EXPECT_TRUE (samePixels (gResultImage, resultBefore));
 
     // The list box still counts the old rows, but they paint as plain background.
     const auto listShot = gFaceList->createComponentSnapshot (gFaceList->getLocalBounds());
