@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <fstream>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -29,6 +32,19 @@ struct JuceEnvironment : private NoApplicationObject
 {
     juce::ScopedJuceInitialiser_GUI initialiser;
 };
+
+// A field of /proc/self/status given in kB ("VmRSS:", "VmHWM:"); -1 when it is missing.
+inline long statusKilobytes (const char* field)
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+
+    while (std::getline (status, line))
+        if (line.rfind (field, 0) == 0)
+            return std::stol (line.substr (std::strlen (field)));
+
+    return -1;
+}
 
 inline double millisecondsOf (const std::function<void()>& work)
 {

@@ -36,17 +36,7 @@ using namespace bench;
 
 namespace
 {
-long statusKilobytes (const char* field)
-{
-    std::ifstream status ("/proc/self/status");
-    std::string line;
-
-    while (std::getline (status, line))
-        if (line.rfind (field, 0) == 0)
-            return std::stol (line.substr (std::strlen (field)));
-
-    return -1;
-}
+using bench::statusKilobytes;
 
 void resetPeakMemory()
 {

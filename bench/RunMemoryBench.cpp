@@ -18,17 +18,10 @@
 
 namespace
 {
-// A field of /proc/self/status in bytes (the kernel gives kB).
-double statusBytes (const std::string& field)
+// A field of /proc/self/status in bytes.
+double statusBytes (const char* field)
 {
-    std::ifstream status ("/proc/self/status");
-    std::string line;
-
-    while (std::getline (status, line))
-        if (line.rfind (field + ":", 0) == 0)
-            return std::stod (line.substr (field.size() + 1)) * 1024.0;
-
-    return 0.0;
+    return (double) bench::statusKilobytes (field) * 1024.0;
 }
 } // namespace
 
@@ -47,13 +40,13 @@ int main (int argc, char** argv)
     editor->setBounds (0, 0, 1000, 800);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 
-    const auto residentBefore = statusBytes ("VmRSS");
+    const auto residentBefore = statusBytes ("VmRSS:");
     loadImage (photo);
 
     while (isRunUnderWay())
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 
-    const auto peak = statusBytes ("VmHWM");
+    const auto peak = statusBytes ("VmHWM:");
     const auto pixels = (double) gOriginalImage.getWidth() * gOriginalImage.getHeight();
 
     std::printf ("%s: %d x %d, resident before %.0f MB, peak %.0f MB\n", photo.getFileName().toRawUTF8(),
