@@ -5,6 +5,7 @@
 
 #include "engine/EditingState.h"
 #include "engine/ImageConversion.h"
+#include "engine/ProcFields.h"
 
 #include <juce_events/juce_events.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <functional>
 #include <vector>
 
@@ -36,14 +38,13 @@ struct JuceEnvironment : private NoApplicationObject
 // A field of /proc/self/status given in kB ("VmRSS:", "VmHWM:"); -1 when it is missing.
 inline long statusKilobytes (const char* field)
 {
-    std::ifstream status ("/proc/self/status");
-    std::string line;
+    std::string_view name (field);
 
-    while (std::getline (status, line))
-        if (line.rfind (field, 0) == 0)
-            return std::stol (line.substr (std::strlen (field)));
+    if (! name.empty() && name.back() == ':')
+        name.remove_suffix (1);
 
-    return -1;
+    const auto bytes = readProcFieldBytes ("/proc/self/status", name);
+    return bytes ? (long) (*bytes / 1024) : -1;
 }
 
 inline double millisecondsOf (const std::function<void()>& work)

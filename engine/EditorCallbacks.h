@@ -36,6 +36,12 @@ struct EditorCallbacks
     // beforehand, so that the worker holds the message thread only for the exchange.
     std::function<void (ImageHandover& result)> showResult;
     static constexpr int resultViewCount = 2;
+
+    // The Open action's alerts, on the message thread: a photo that cannot be opened, and the
+    // question whether to open a reduced copy of one too large for this machine (true for yes;
+    // without an editor to ask, the photo is not opened).
+    std::function<void()> showInvalidImage;
+    std::function<bool()> askToOpenReducedCopy;
 };
 
 extern EditorCallbacks gEditorCallbacks;

@@ -3,40 +3,15 @@
 #include "engine/EditingState.h"
 #include "engine/ImageAllocation.h"
 #include "engine/ParallelRows.h"
-#include "engine/PhotoHeader.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace
 {
-// The whole file in one buffer, decoded with the given flags.
-cv::Mat decodeWholeFile (const juce::String& path, int flags)
-{
-    std::ifstream stream (std::filesystem::u8path (path.toStdString()), std::ios::binary);
-
-    if (! stream.is_open())
-        return {};
-
-    stream.seekg (0, std::ios::end);
-    const auto length = (std::streamoff) stream.tellg();
-    stream.seekg (0, std::ios::beg);
-
-    if (length <= 0)
-        return {};
-
-    // Bytes the read does not deliver (a file that shrank meanwhile) stay zero.
-    std::vector<uchar> buffer ((size_t) length, 0);
-    stream.read (reinterpret_cast<char*> (buffer.data()), (std::streamsize) length);
-
-    return cv::imdecode (buffer, flags);
-}
-
 int reducedColourFlag (int reduction)
 {
     switch (reduction)
@@ -47,18 +22,19 @@ int reducedColourFlag (int reduction)
         default: return cv::IMREAD_COLOR;
     }
 }
+
+cv::Mat decodeBytes (const PhotoFile& file, int flags, std::uint64_t maxFileBytes)
+{
+    const auto bytes = file.readAll (maxFileBytes);
+    return bytes.empty() ? cv::Mat() : cv::imdecode (bytes, flags);
+}
 } // namespace
 
 cv::Mat decodeImageFile (juce::String path)
 {
     try
     {
-        // The signature decides whether the decoder sees the file at all (this also refuses
-        // directories and other files that are not plain).
-        if (! readPhotoHeader (path))
-            return {};
-
-        return decodeWholeFile (path, cv::IMREAD_COLOR);
+        return decodePhotoFile (PhotoFile (path));
     }
     catch (...)
     {
@@ -66,11 +42,27 @@ cv::Mat decodeImageFile (juce::String path)
     }
 }
 
-cv::Mat decodeReducedImageFile (juce::String path, int reduction, int width, int height)
+cv::Mat decodePhotoFile (const PhotoFile& file, std::uint64_t maxFileBytes)
 {
     try
     {
-        const auto header = readPhotoHeader (path);
+        // The signature decides whether the decoder sees the file at all.
+        if (! file.getHeader())
+            return {};
+
+        return decodeBytes (file, cv::IMREAD_COLOR, maxFileBytes);
+    }
+    catch (...)
+    {
+        return {};
+    }
+}
+
+cv::Mat decodeReducedPhotoFile (const PhotoFile& file, int reduction, int width, int height, std::uint64_t maxFileBytes)
+{
+    try
+    {
+        const auto& header = file.getHeader();
 
         if (! header || width <= 0 || height <= 0)
             return {};
@@ -78,7 +70,7 @@ cv::Mat decodeReducedImageFile (juce::String path, int reduction, int width, int
         if (header->format != PhotoFormat::jpeg)
             reduction = 1;
 
-        auto decoded = decodeWholeFile (path, reducedColourFlag (reduction));
+        auto decoded = decodeBytes (file, reducedColourFlag (reduction), maxFileBytes);
 
         if (decoded.empty())
             return {};

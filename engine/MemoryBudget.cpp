@@ -1,38 +1,121 @@
 #include "engine/MemoryBudget.h"
 
+#include "engine/ProcFields.h"
+
 #include <algorithm>
-#include <fstream>
+#include <charconv>
+#include <cstring>
 #include <limits>
-#include <sstream>
 #include <string>
+
+#include <sys/resource.h>
+#include <sys/statfs.h>
 
 std::function<std::uint64_t()> gAvailableMemorySource;
 
-std::uint64_t readMemAvailable()
+namespace
 {
-    std::ifstream meminfo ("/proc/meminfo");
-    std::string line;
+// A cgroup file's one number; nothing for "max" or anything that is not a number.
+std::optional<std::uint64_t> cgroupNumber (std::string_view text)
+{
+    while (! text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.remove_suffix (1);
 
-    while (std::getline (meminfo, line))
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars (text.data(), text.data() + text.size(), value);
+
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return {};
+
+    return value;
+}
+
+// Where the cgroup v2 hierarchy is mounted, when it is (not under the older hierarchies).
+bool isCgroupV2Mount (const char* folder)
+{
+    struct statfs status {};
+    constexpr auto cgroup2Magic = 0x63677270;
+    return ::statfs (folder, &status) == 0 && status.f_type == cgroup2Magic;
+}
+} // namespace
+
+std::optional<std::string> cgroupV2Path (std::string_view text)
+{
+    while (! text.empty())
     {
-        if (line.rfind ("MemAvailable:", 0) != 0)
-            continue;
+        const auto end = text.find ('\n');
+        const auto line = text.substr (0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr (end + 1);
 
-        std::istringstream fields (line.substr (13));
-        std::uint64_t kilobytes = 0;
-
-        if (fields >> kilobytes)
-            return kilobytes * 1024;
-
-        break;
+        if (line.substr (0, 3) == "0::" && line.size() > 3 && line[3] == '/')
+            return std::string (line.substr (3));
     }
 
-    return std::numeric_limits<std::uint64_t>::max();
+    return {};
+}
+
+std::uint64_t availableMemoryFrom (const MemoryReadings& readings)
+{
+    auto available = std::numeric_limits<std::uint64_t>::max();
+
+    if (const auto memAvailable = procFieldBytes (readings.meminfo, "MemAvailable"))
+        available = std::min (available, *memAvailable);
+
+    for (const auto& cgroup : readings.cgroups)
+    {
+        const auto limit = cgroupNumber (cgroup.max);
+        const auto used = cgroupNumber (cgroup.current);
+
+        if (limit)
+            available = std::min (available, *limit - std::min (*limit, used.value_or (0)));
+    }
+
+    if (readings.addressSpaceLimit)
+    {
+        const auto used = procFieldBytes (readings.status, "VmSize").value_or (0);
+        available = std::min (available, *readings.addressSpaceLimit - std::min (*readings.addressSpaceLimit, used));
+    }
+
+    return available;
+}
+
+MemoryReadings readMemoryReadings()
+{
+    MemoryReadings readings;
+    readings.meminfo = readKernelTextFile ("/proc/meminfo");
+
+    const auto* const mount = "/sys/fs/cgroup";
+
+    if (const auto path = cgroupV2Path (readKernelTextFile ("/proc/self/cgroup")); path && isCgroupV2Mount (mount))
+    {
+        // The process's own cgroup first, then each one above it up to the root (which has no
+        // limit files); a limit on a slice holds for everything in it.
+        for (auto folder = std::string (mount) + (*path == "/" ? "" : *path);; folder.resize (folder.rfind ('/')))
+        {
+            auto max = readKernelTextFile (folder + "/memory.max");
+
+            if (! max.empty())
+                readings.cgroups.push_back ({ std::move (max), readKernelTextFile (folder + "/memory.current") });
+
+            if (folder.size() <= std::strlen (mount))
+                break;
+        }
+    }
+
+    rlimit limit {};
+
+    if (::getrlimit (RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    {
+        readings.addressSpaceLimit = (std::uint64_t) limit.rlim_cur;
+        readings.status = readKernelTextFile ("/proc/self/status");
+    }
+
+    return readings;
 }
 
 std::uint64_t availableMemory()
 {
-    return gAvailableMemorySource ? gAvailableMemorySource() : readMemAvailable();
+    return gAvailableMemorySource ? gAvailableMemorySource() : availableMemoryFrom (readMemoryReadings());
 }
 
 bool runFitsInMemory (std::uint64_t width, std::uint64_t height, std::uint64_t availableBytes)

@@ -2,6 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 // Bytes of memory a processing run needs per photo pixel, from opening the photo to the shown
 // result: the decoded photo and its copies, the working matrix, the filter's planes, the face
@@ -11,12 +15,39 @@
 // with 1 and 16 faces; 48 leaves room for what varies. Measure again whenever a run's buffers change.
 constexpr std::uint64_t runBytesPerPixel = 48;
 
-// The memory this process can still take without being killed for the lack of it: MemAvailable
-// of /proc/meminfo, or the largest value when that cannot be read (nothing is then refused).
-// Tests replace the source to pretend another machine.
+// The memory this process can still take without being killed or refused for the lack of it:
+// availableMemoryFrom this process's readings, now. Tests replace the source to pretend another
+// machine.
 extern std::function<std::uint64_t()> gAvailableMemorySource;
 std::uint64_t availableMemory();
-std::uint64_t readMemAvailable();
+
+// The texts and figures the memory available is taken from.
+struct MemoryReadings
+{
+    // memory.max and memory.current of one cgroup v2 folder.
+    struct CgroupFiles
+    {
+        std::string max, current;
+    };
+
+    std::string meminfo;                   // /proc/meminfo
+    std::vector<CgroupFiles> cgroups;      // the process's cgroup and every one above it
+    std::optional<std::uint64_t> addressSpaceLimit; // RLIMIT_AS; nothing for none
+    std::string status;                    // /proc/self/status
+};
+
+// The smallest of: MemAvailable; for each cgroup, memory.max less memory.current ("max" is no
+// limit, and a cgroup above the process's limits it as well); the address-space limit less the
+// address space in use (VmSize). What cannot be read sets no limit; when nothing does, the
+// largest value (nothing is then refused).
+std::uint64_t availableMemoryFrom (const MemoryReadings& readings);
+
+// The process's cgroup v2 path from the text of /proc/self/cgroup (its "0::" line); nothing when
+// it has none.
+std::optional<std::string> cgroupV2Path (std::string_view procSelfCgroup);
+
+// This process's readings now.
+MemoryReadings readMemoryReadings();
 
 // True when a run on a photo of this size fits into the memory available.
 bool runFitsInMemory (std::uint64_t width, std::uint64_t height, std::uint64_t availableBytes);

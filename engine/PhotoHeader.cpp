@@ -1,16 +1,18 @@
 #include "engine/PhotoHeader.h"
 
 #include <cctype>
+#include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -24,38 +26,45 @@ constexpr int maxJpegSegments = 1 << 16;
 class HeaderReader
 {
 public:
-    explicit HeaderReader (const std::filesystem::path& file)
-        : stream (file, std::ios::binary)
-    {
-    }
-
-    bool isOpen() const { return stream.is_open(); }
+    explicit HeaderReader (int fileDescriptor) : descriptor (fileDescriptor) {}
 
     // Bytes at an offset; false when the file ends first.
     bool read (std::streamoff offset, void* destination, size_t count)
     {
-        if (offset < 0)
-            return false;
-
-        stream.clear();
-        stream.seekg (offset);
-        stream.read (static_cast<char*> (destination), (std::streamsize) count);
-        return (size_t) stream.gcount() == count;
+        return offset >= 0 && readAt (offset, destination, count) == count;
     }
 
     // Up to count bytes from the start.
     std::vector<unsigned char> head (size_t count)
     {
         std::vector<unsigned char> bytes (count);
-        stream.clear();
-        stream.seekg (0);
-        stream.read (reinterpret_cast<char*> (bytes.data()), (std::streamsize) count);
-        bytes.resize ((size_t) std::max<std::streamsize> (0, stream.gcount()));
+        bytes.resize (readAt (0, bytes.data(), count));
         return bytes;
     }
 
 private:
-    std::ifstream stream;
+    size_t readAt (std::streamoff offset, void* destination, size_t count)
+    {
+        size_t done = 0;
+
+        while (done < count)
+        {
+            const auto got = ::pread (descriptor, static_cast<char*> (destination) + done, count - done,
+                                      (off_t) offset + (off_t) done);
+
+            if (got < 0 && errno == EINTR)
+                continue;
+
+            if (got <= 0)
+                break;
+
+            done += (size_t) got;
+        }
+
+        return done;
+    }
+
+    int descriptor;
 };
 
 std::uint32_t bigEndian (const unsigned char* p, int count)
@@ -150,7 +159,19 @@ std::optional<PhotoHeader> readPng (const std::vector<unsigned char>& head)
     return sized (PhotoFormat::png, bigEndian (head.data() + 16, 4), bigEndian (head.data() + 20, 4));
 }
 
-// ImageWidth and ImageLength of the first directory, the picture the decoder reads.
+// The compressions a photo needs: none, LZW, PackBits, Deflate (both codes) and JPEG. The
+// library would hand others (WebP, ZSTD, LZMA, JBIG, old-style JPEG, ...) to decoders that no
+// photo needs and whose records are worse.
+bool isPhotoTiffCompression (std::uint32_t compression)
+{
+    switch (compression)
+    {
+        case 1: case 5: case 7: case 8: case 32773: case 32946: return true;
+        default: return false;
+    }
+}
+
+// ImageWidth, ImageLength and Compression of the first directory, the picture the decoder reads.
 std::optional<PhotoHeader> readTiff (HeaderReader& reader, bool little)
 {
     const auto number = [little] (const unsigned char* p, int count)
@@ -167,7 +188,7 @@ std::optional<PhotoHeader> readTiff (HeaderReader& reader, bool little)
         return {};
 
     const auto entries = number (bytes, 2);
-    std::uint32_t width = 0, height = 0;
+    std::uint32_t width = 0, height = 0, compression = 1; // none unless the directory says otherwise
 
     for (std::uint32_t i = 0; i < entries; ++i)
     {
@@ -177,7 +198,7 @@ std::optional<PhotoHeader> readTiff (HeaderReader& reader, bool little)
         const auto tag = number (bytes, 2);
         const auto type = number (bytes + 2, 2);
 
-        if (tag != 256 && tag != 257)
+        if (tag != 256 && tag != 257 && tag != 259)
             continue;
 
         // SHORT or LONG, the value itself in the entry.
@@ -189,8 +210,11 @@ std::optional<PhotoHeader> readTiff (HeaderReader& reader, bool little)
         else
             return {};
 
-        (tag == 256 ? width : height) = value;
+        (tag == 256 ? width : tag == 257 ? height : compression) = value;
     }
+
+    if (! isPhotoTiffCompression (compression))
+        return {};
 
     return sized (PhotoFormat::tiff, width, height);
 }
@@ -317,6 +341,38 @@ std::optional<PhotoHeader> readPam (const std::vector<unsigned char>& head)
     return {};
 }
 
+void skipSpaces (std::string_view& text)
+{
+    while (! text.empty() && std::isspace ((unsigned char) text.front()))
+        text.remove_prefix (1);
+}
+
+bool skipWord (std::string_view& text, std::string_view word)
+{
+    if (text.substr (0, word.size()) != word)
+        return false;
+
+    text.remove_prefix (word.size());
+    return true;
+}
+
+// A decimal number from 1 to INT_MAX after optional spaces and '+', as the decoder's "%d" would
+// read it; nothing for any other value, where "%d" would overflow.
+std::optional<std::uint32_t> positiveNumber (std::string_view& text)
+{
+    skipSpaces (text);
+    skipWord (text, "+");
+
+    int value = 0;
+    const auto [end, error] = std::from_chars (text.data(), text.data() + text.size(), value);
+
+    if (error != std::errc() || value <= 0)
+        return {};
+
+    text.remove_prefix ((size_t) (end - text.data()));
+    return (std::uint32_t) value;
+}
+
 // Header lines up to the first empty one; the next line gives the size. The decoder takes only
 // the usual orientation, "-Y height +X width".
 std::optional<PhotoHeader> readRadianceHdr (const std::vector<unsigned char>& head)
@@ -328,32 +384,32 @@ std::optional<PhotoHeader> readRadianceHdr (const std::vector<unsigned char>& he
         if (! lines[i].empty())
             continue;
 
-        int width = 0, height = 0;
+        std::string_view size (lines[i + 1]);
 
-        if (std::sscanf (lines[i + 1].c_str(), "-Y %d +X %d", &height, &width) != 2 || width <= 0 || height <= 0)
+        if (! skipWord (size, "-Y"))
             return {};
 
-        return sized (PhotoFormat::radianceHdr, (std::uint32_t) width, (std::uint32_t) height);
+        const auto height = positiveNumber (size);
+        skipSpaces (size);
+
+        if (! height || ! skipWord (size, "+X"))
+            return {};
+
+        const auto width = positiveNumber (size);
+
+        if (! width)
+            return {};
+
+        return sized (PhotoFormat::radianceHdr, *width, *height);
     }
 
     return {};
 }
 } // namespace
 
-std::optional<PhotoHeader> readPhotoHeader (const juce::String& path)
+std::optional<PhotoHeader> readPhotoHeader (int fileDescriptor)
 {
-    // Only plain files: a directory "opens" as a stream that reads nothing sensible.
-    const auto file = std::filesystem::u8path (path.toStdString());
-    std::error_code error;
-
-    if (! std::filesystem::is_regular_file (file, error))
-        return {};
-
-    HeaderReader reader (file);
-
-    if (! reader.isOpen())
-        return {};
-
+    HeaderReader reader (fileDescriptor);
     const auto head = reader.head (4096);
     const auto textHead = [&reader] { return reader.head (maxTextHeaderBytes); };
 
@@ -390,4 +446,45 @@ std::optional<PhotoHeader> readPhotoHeader (const juce::String& path)
         return readRadianceHdr (textHead());
 
     return {};
+}
+
+std::uint64_t largestPhotoFileBytes (const PhotoHeader& header)
+{
+    // The deepest pixel each format can store, in bytes: JPEG four 8-bit components (CMYK), PNG
+    // and PAM four 16-bit samples, TIFF four 64-bit floats, BMP 64 bits, PBM/PGM/PPM three 16-bit
+    // samples, Sun raster and Radiance four bytes.
+    const auto deepestPixelBytes = [&]() -> std::uint64_t
+    {
+        switch (header.format)
+        {
+            case PhotoFormat::jpeg: return 4;
+            case PhotoFormat::png: return 8;
+            case PhotoFormat::tiff: return 32;
+            case PhotoFormat::bmp: return 8;
+            case PhotoFormat::sunRaster: return 4;
+            case PhotoFormat::portableAnymap: return 6;
+            case PhotoFormat::pam: return 8;
+            case PhotoFormat::radianceHdr: return 4;
+        }
+
+        return 32;
+    }();
+
+    // No coding of these takes 4 times those bytes: the worst a JPEG coder can be driven to is
+    // about 3.4 times its samples (every coefficient at full size; real files at top quality take
+    // about one byte a sample), deflate, LZW, PackBits and run lengths expand far less, and ASCII
+    // PNM writes at most 3 characters a byte. The fixed 64 MB leave room for what real photos
+    // carry besides the picture: EXIF, ICC profiles, XMP, thumbnails and previews, or the video
+    // that a motion photo appends. Beyond this a file holds something else, and is not read.
+    constexpr std::uint64_t codingFactor = 4;
+    constexpr std::uint64_t besidesThePicture = 64ull << 20;
+
+    std::uint64_t pictureBytes = 0;
+
+    if (__builtin_mul_overflow ((std::uint64_t) header.width, (std::uint64_t) header.height, &pictureBytes)
+        || __builtin_mul_overflow (pictureBytes, deepestPixelBytes * codingFactor, &pictureBytes)
+        || __builtin_add_overflow (pictureBytes, besidesThePicture, &pictureBytes))
+        return UINT64_MAX;
+
+    return pictureBytes;
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
 #include <cstdint>
 #include <optional>
 
@@ -28,7 +26,13 @@ struct PhotoHeader
 };
 
 // The format (by the file's signature, never its name) and the stored picture size read from the
-// file's header, reading no more of the file than the header needs. Nothing for a file that is
-// not one of the formats above, whose header cannot be read, or that claims no pixels. A JPEG's
-// size is the stored one: an EXIF orientation may swap width and height when it is decoded.
-std::optional<PhotoHeader> readPhotoHeader (const juce::String& path);
+// header of an open file (by position: the file's offset is left alone), reading no more of the
+// file than the header needs. Nothing for a file that is not one of the formats above, whose
+// header cannot be read, that claims no pixels, or a TIFF whose compression is not one a photo
+// needs. A JPEG's size is the stored one: an EXIF orientation may swap width and height when it
+// is decoded.
+std::optional<PhotoHeader> readPhotoHeader (int fileDescriptor);
+
+// The most bytes a file holding this header's picture can sensibly take: a larger file holds
+// something besides the picture and is not read.
+std::uint64_t largestPhotoFileBytes (const PhotoHeader& header);

@@ -3,13 +3,9 @@
 #include "engine/ImageAllocation.h"
 #include "engine/ImageConversion.h"
 #include "engine/MemoryBudget.h"
-#include "engine/PhotoHeader.h"
-#include "localisation/StringLookup.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "engine/PhotoFile.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace
 {
@@ -21,28 +17,26 @@ std::uint64_t dividedRoundingUp (std::uint64_t value, std::uint64_t divisor)
 {
     return (value + divisor - 1) / divisor;
 }
-
-std::uint64_t fileSize (const juce::String& path)
-{
-    std::error_code error;
-    const auto size = std::filesystem::file_size (std::filesystem::u8path (path.toStdString()), error);
-    return error ? 0 : (std::uint64_t) size;
-}
 } // namespace
 
 PhotoToOpen decodePhotoToOpen (juce::String path, const std::function<bool()>& askToReduce)
 {
-    const auto header = readPhotoHeader (path);
+    // Opened and its header read once; its bytes are read only once the header has shown that
+    // they can be held, and only by the decoding below.
+    const PhotoFile file (path);
+    const auto& header = file.getHeader();
 
-    if (! header)
+    // A file larger than its picture can need holds something else: refused before any question.
+    if (! header || file.getSize() > largestPhotoFileBytes (*header))
         return {};
 
     // A run's images can be no larger than the framework takes (4 bytes a pixel at most), so
     // larger photos are treated as too large for the memory.
     const auto available = std::min (availableMemory(), maxImageBytes / 4 * runBytesPerPixel);
 
+    // The file's bytes and the decoded picture are in memory together while it is decoded.
     if (runFitsInMemory (header->width, header->height, available))
-        return { decodeImageFile (path) };
+        return { decodePhotoFile (file, available - std::min (available, 3 * (std::uint64_t) header->width * header->height)) };
 
     // (A JPEG's sides stay far below this.)
     if (header->width > maxDecodedSide || header->height > maxDecodedSide)
@@ -64,7 +58,7 @@ PhotoToOpen decodePhotoToOpen (juce::String path, const std::function<bool()>& a
 
     const auto decodedWidth = dividedRoundingUp (header->width, reduction);
     const auto decodedHeight = dividedRoundingUp (header->height, reduction);
-    const auto decodeBytes = fileSize (path) + 3 * decodedWidth * decodedHeight
+    const auto decodeBytes = file.getSize() + 3 * decodedWidth * decodedHeight
                            + 3 * (std::uint64_t) target.width * (std::uint64_t) target.height;
 
     if (decodedWidth > maxDecodedSide || decodedHeight > maxDecodedSide
@@ -74,18 +68,5 @@ PhotoToOpen decodePhotoToOpen (juce::String path, const std::function<bool()>& a
     if (! askToReduce())
         return { {}, true };
 
-    return { decodeReducedImageFile (path, (int) reduction, target.width, target.height) };
-}
-
-bool askToOpenReducedCopy()
-{
-    const auto localised = [] (const wchar_t* key) { return juce::String (getLocalisedString (key).c_str()); };
-
-    // The tables have no Yes and No: the framework's own button texts.
-    juce::AlertWindow window (localised (L"IDS_OPEN"), localised (L"IDS_RESOLUTION_LIMIT_X86"),
-                              juce::AlertWindow::QuestionIcon, nullptr);
-    window.setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff1e1e1e));
-    window.addButton (TRANS ("Yes"), 1, juce::KeyPress (juce::KeyPress::returnKey));
-    window.addButton (TRANS ("No"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    return window.runModalLoop() == 1;
+    return { decodeReducedPhotoFile (file, (int) reduction, target.width, target.height) };
 }

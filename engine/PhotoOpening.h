@@ -14,10 +14,8 @@ struct PhotoToOpen
 
 // Decodes the photo at a path for opening. When a run on it would not fit into the memory
 // available, the photo is not decoded at its size: askToReduce is asked, and a yes decodes the
-// largest reduced copy that fits. Only the header is read before that; a photo that cannot be
-// decoded within the memory available even reduced is not offered and gives nothing.
+// largest reduced copy that fits. The file is opened and its header read once, and its bytes are
+// read only after that: a file larger than its header's picture can need, or than the memory
+// available, gives nothing, and so does a photo that cannot be decoded within the memory
+// available even reduced (it is not offered).
 PhotoToOpen decodePhotoToOpen (juce::String path, const std::function<bool()>& askToReduce);
-
-// Asks, in a modal alert in the UI language, whether to go on with a reduced copy of a photo
-// too large for this machine; true for yes.
-bool askToOpenReducedCopy();

@@ -9,9 +9,6 @@
 #include "engine/MessageThreadLock.h"
 #include "engine/PhotoOpening.h"
 #include "engine/RetouchLayers.h"
-#include "localisation/StringLookup.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -25,17 +22,15 @@ std::mutex runMutex;
 std::condition_variable runEndedCondition;
 int runsUnderWay = 0;
 
-juce::String localised (const wchar_t* key)
-{
-    return juce::String (getLocalisedString (key).c_str());
-}
-
 void showInvalidImageAlert()
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::AlertWindow::NoIcon,
-                                            localised (L"IDS_INVALID_IMAGE"),
-                                            localised (L"IDS_INVALID_IMAGE_MESSAGE"),
-                                            {}, nullptr, nullptr);
+    tellEditor (gEditorCallbacks.showInvalidImage);
+}
+
+// Without an editor to ask, a photo too large for this machine is not opened.
+bool askToOpenReducedCopy()
+{
+    return gEditorCallbacks.askToOpenReducedCopy && gEditorCallbacks.askToOpenReducedCopy();
 }
 
 void reachStep (ProcessingStep step)

@@ -1,10 +1,11 @@
 # Fails when a source file includes a layer above its own (run with -DSOURCE_DIR=<repository>):
-# the engine and localisation need nothing of the editor, the application or feedback, the
+# the engine and localisation need nothing of the editor, the application or feedback, nor any
+# of the framework's windowing modules (their library is not linked below the editor); the
 # editor nothing of the application or feedback, and feedback nothing of the application.
 # CMakeLists.txt checks the same order for the libraries' links.
 set(rules
-    "localisation:engine|ui|app|feedback|resources"
-    "engine:ui|app|feedback|resources"
+    "localisation:engine|ui|app|feedback|resources|juce_gui_[a-z_]+"
+    "engine:ui|app|feedback|resources|juce_gui_[a-z_]+"
     "ui:app|feedback"
     "feedback:app")
 

@@ -115,7 +115,9 @@ void openChosenImageFile (const juce::File& chosen)
     if (runUnderWay())
         return;
 
-    if (chosen.getFullPathName().isNotEmpty() && chosen.exists())
+    // A chosen file that is gone, a dangling link or one that cannot be read is not passed over
+    // in silence: loading it shows the invalid-image alert.
+    if (chosen.getFullPathName().isNotEmpty())
         loadImage (chosen);
 }
 

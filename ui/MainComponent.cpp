@@ -2,6 +2,7 @@
 
 #include "engine/EditingState.h"
 #include "engine/EditorCallbacks.h"
+#include "ui/PhotoOpeningAlerts.h"
 
 // By now the left panel has loaded the sample photo and run the first processing run, which
 // touched no view: none was published yet.
@@ -34,6 +35,8 @@ MainComponent::MainComponent()
         singleView.setImage (result);
         compareRightView.setImage (result);
     };
+    gEditorCallbacks.showInvalidImage = showInvalidImageAlert;
+    gEditorCallbacks.askToOpenReducedCopy = askToOpenReducedCopy;
 
     compareLeftView.setImage (gOriginalImage);
 
@@ -62,6 +65,8 @@ MainComponent::~MainComponent()
         gEditorCallbacks.startWaitingAnimations = nullptr;
         gEditorCallbacks.stopWaitingAnimations = nullptr;
         gEditorCallbacks.showResult = nullptr;
+        gEditorCallbacks.showInvalidImage = nullptr;
+        gEditorCallbacks.askToOpenReducedCopy = nullptr;
     }
 
     if (gCompareLeftView == &compareLeftView)

@@ -59,6 +59,12 @@ public:
             record ("show result");
             shownResult = result.getImage();
         };
+        c.showInvalidImage = [this] { record ("show invalid image"); };
+        c.askToOpenReducedCopy = [this]
+        {
+            record ("ask to open a reduced copy");
+            return false;
+        };
     }
 
     ~EditorStandIn() { gEditorCallbacks = {}; }
@@ -175,11 +181,22 @@ TEST_F (EditorCallbacksTest, OpeningAPhotoTellsTheEditorInOrderOnTheRightThreads
                               onWorkerHeld ("enable Locate Faces") })
         completed.push_back (call);
 
+    // A run that fails after face finding ends as a run should, through the same calls, and
+    // then says so.
+    auto failed = completed;
+    failed.push_back (onMessageThread ("show invalid image"));
+
+    const auto gone = temporary.folder.getChildFile ("gone.jpg");
+    const auto dangling = temporary.folder.getChildFile ("dangling.jpg");
+    ASSERT_TRUE (gone.createSymbolicLink (dangling, true));
+
     const std::vector<Case> cases {
         { "a photo", testing_support::mediaFile ("test_oneface_hopper.jpg"), false, completed },
-        // A run that fails after face finding ends as a run should, through the same calls.
-        { "a run that fails", testing_support::mediaFile ("test_oneface_hopper.jpg"), true, completed },
-        { "not a photo: only the alert", textFile, false, {} },
+        { "a run that fails", testing_support::mediaFile ("test_oneface_hopper.jpg"), true, failed },
+        // Nothing changes, but the user is told.
+        { "not a photo: only the alert", textFile, false, { onMessageThread ("show invalid image") } },
+        { "a path that is gone: only the alert", gone, false, { onMessageThread ("show invalid image") } },
+        { "a dangling link: only the alert", dangling, false, { onMessageThread ("show invalid image") } },
     };
 
     for (const auto& c : cases)
@@ -201,7 +218,7 @@ TEST_F (EditorCallbacksTest, OpeningAPhotoTellsTheEditorInOrderOnTheRightThreads
         const auto calls = editor.takeCalls();
         EXPECT_EQ (calls, c.calls);
 
-        if (! c.calls.empty())
+        if (c.calls.size() > 1)
         {
             EXPECT_TRUE (editor.newPhoto == gOriginalImage);
             EXPECT_TRUE (editor.shownResult == gResultImage);

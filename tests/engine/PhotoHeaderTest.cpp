@@ -1,17 +1,28 @@
 #include "engine/ImageConversion.h"
+#include "engine/PhotoFile.h"
 #include "engine/PhotoHeader.h"
+#include "engine/ProcFields.h"
 #include "tests/engine/PhotoFiles.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <chrono>
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace engine_test;
 
 namespace
 {
+std::optional<PhotoHeader> readPhotoHeader (const juce::String& path)
+{
+    return PhotoFile (path).getHeader();
+}
+
 std::vector<uchar> bytesOf (const std::string& text)
 {
     return { text.begin(), text.end() };
@@ -190,4 +201,163 @@ TEST (PhotoHeader, otherFormatsAndBrokenHeadersNeverReachTheDecoder)
 
     EXPECT_FALSE (readPhotoHeader (temporary.folder.getFullPathName()).has_value());
     EXPECT_FALSE (readPhotoHeader (temporary.folder.getChildFile ("missing.png").getFullPathName()).has_value());
+}
+
+TEST (PhotoHeader, tiffReachesTheDecoderOnlyWithTheCompressionsAPhotoNeeds)
+{
+    const auto colour = makeRandomMat (40, 30, 3);
+
+    const struct
+    {
+        const char* what;
+        int compression;
+        bool allowed;
+    } cases[] = {
+        { "none", 1, true },
+        { "LZW", 5, true },
+        { "JPEG", 7, true },
+        { "Deflate", 8, true },
+        { "PackBits", 32773, true },
+        { "old Deflate code", 32946, true },
+        { "WebP", 50001, false },
+        { "ZSTD", 50000, false },
+        { "LZMA", 34925, false },
+    };
+
+    testing_support::TemporaryFolder temporary;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto bytes = encodeWith (".tiff", colour, { cv::IMWRITE_TIFF_COMPRESSION, c.compression });
+        const auto file = writeFile (temporary.folder, "photo.tif", bytes);
+
+        // The library itself decodes every one of them: the refusals are ours.
+        ASSERT_FALSE (cv::imdecode (bytes, cv::IMREAD_COLOR).empty());
+
+        EXPECT_EQ (readPhotoHeader (file.getFullPathName()).has_value(), c.allowed);
+        const auto decoded = decodeImageFile (file.getFullPathName());
+        EXPECT_EQ (decoded.empty(), ! c.allowed);
+
+        if (c.allowed)
+            EXPECT_EQ (decoded.size(), colour.size());
+    }
+}
+
+TEST (PhotoHeader, radianceSizeLineRefusesNumbersOutOfRange)
+{
+    const struct
+    {
+        const char* line;
+        std::uint32_t width, height; // 0: refused
+    } cases[] = {
+        { "-Y 20 +X 30", 30, 20 },
+        { "-Y   20   +X\t30 trailing", 30, 20 },
+        { "-Y +20 +X +30", 30, 20 },
+        { "-Y 2147483647 +X 1", 1, 2147483647 },
+        { "-Y 2147483648 +X 1", 0, 0 },
+        { "-Y 4294967396 +X 7", 0, 0 },          // 2^32 + 100: "%d" would wrap it to 100
+        { "-Y 7 +X 18446744073709551717", 0, 0 }, // 2^64 + 101
+        { "-Y 99999999999999999999999999 +X 7", 0, 0 },
+        { "-Y -20 +X 30", 0, 0 },
+        { "-Y 0 +X 30", 0, 0 },
+        { "-Y 20 +X", 0, 0 },
+        { "-Y 20 -X 30", 0, 0 },
+        { " -Y 20 +X 30", 0, 0 },
+        { "-Yx +X 30", 0, 0 },
+    };
+
+    testing_support::TemporaryFolder temporary;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.line);
+        const auto file = writeFile (temporary.folder, "photo.hdr", bytesOf (std::string ("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n") + c.line + "\n"));
+        const auto header = readPhotoHeader (file.getFullPathName());
+
+        if (c.width == 0)
+        {
+            EXPECT_FALSE (header.has_value());
+            continue;
+        }
+
+        ASSERT_TRUE (header.has_value());
+        EXPECT_EQ (header->width, c.width);
+        EXPECT_EQ (header->height, c.height);
+    }
+}
+
+TEST (PhotoFile, aFileLargerThanItsPictureCanNeedIsNotRead)
+{
+    testing_support::TemporaryFolder temporary;
+    const auto colour = makeRandomMat (100, 100, 4);
+    const auto png = encode (".png", colour);
+
+    // A 100 x 100 PNG followed by 4 GiB of zeros (a sparse file: nothing is written).
+    const auto padded = writeFile (temporary.folder, "padded.png", png);
+    ASSERT_EQ (::truncate (padded.getFullPathName().toRawUTF8(), (off_t) png.size() + (4ll << 30)), 0);
+
+    const auto peakBefore = readProcFieldBytes ("/proc/self/status", "VmHWM").value_or (0);
+    const auto start = std::chrono::steady_clock::now();
+    const PhotoFile file (padded.getFullPathName());
+    ASSERT_TRUE (file.getHeader().has_value());
+    EXPECT_TRUE (file.readAll (UINT64_MAX).empty());
+    EXPECT_TRUE (decodeImageFile (padded.getFullPathName()).empty());
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (2));
+    EXPECT_LT (readProcFieldBytes ("/proc/self/status", "VmHWM").value_or (0) - peakBefore, 64ull << 20);
+
+    // Up to the bound a photo with data of its own (metadata, an appended video) still opens; a
+    // byte more does not. The bound is generous: a megabyte of the PNG's own pixels 64 times over.
+    const auto bound = largestPhotoFileBytes (*file.getHeader());
+    EXPECT_GT (bound, 64ull << 20);
+    EXPECT_LT (bound, 100ull << 20);
+
+    for (const auto& [size, opens] : { std::pair<std::uint64_t, bool> { bound, true }, { bound + 1, false } })
+    {
+        SCOPED_TRACE (size);
+        ASSERT_EQ (::truncate (padded.getFullPathName().toRawUTF8(), (off_t) size), 0);
+        const auto decoded = decodeImageFile (padded.getFullPathName());
+        EXPECT_EQ (decoded.empty(), ! opens);
+
+        if (opens)
+            EXPECT_EQ (cv::norm (decoded, colour, cv::NORM_INF), 0.0);
+    }
+
+    // Within the bound, but larger than the memory offered for it.
+    ASSERT_EQ (::truncate (padded.getFullPathName().toRawUTF8(), (off_t) png.size() + 1000), 0);
+    EXPECT_TRUE (PhotoFile (padded.getFullPathName()).readAll (png.size() + 999).empty());
+    EXPECT_FALSE (PhotoFile (padded.getFullPathName()).readAll (png.size() + 1000).empty());
+}
+
+TEST (PhotoFile, onlyPlainFilesThatAreThereAreOpened)
+{
+    testing_support::TemporaryFolder temporary;
+    const auto photo = writeFile (temporary.folder, "photo.png", encode (".png", makeRandomMat (8, 8, 1)));
+    const auto folder = temporary.folder.getFullPathName();
+
+    ASSERT_EQ (::symlink ((folder + "/gone.png").toRawUTF8(), (folder + "/dangling.png").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (photo.getFullPathName().toRawUTF8(), (folder + "/link.png").toRawUTF8()), 0);
+    ASSERT_EQ (::mkfifo ((folder + "/fifo.png").toRawUTF8(), 0600), 0);
+
+    const struct
+    {
+        const char* name;
+        bool opens;
+    } cases[] = {
+        { "photo.png", true },
+        { "link.png", true },
+        { "gone.png", false },
+        { "dangling.png", false },
+        { "fifo.png", false }, // and does not block
+        { "", false },         // the folder itself
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto path = juce::String (c.name).isEmpty() ? folder : folder + "/" + c.name;
+        const PhotoFile file (path);
+        EXPECT_EQ (file.getHeader().has_value(), c.opens);
+        EXPECT_EQ (decodeImageFile (path).empty(), ! c.opens);
+    }
 }

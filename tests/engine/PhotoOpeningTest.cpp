@@ -3,15 +3,17 @@
 #include "engine/ImageConversion.h"
 #include "engine/MemoryBudget.h"
 #include "engine/PhotoOpening.h"
+#include "engine/ProcFields.h"
 #include "tests/engine/PhotoFiles.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <fstream>
 #include <limits>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -36,27 +38,13 @@ constexpr std::uint64_t gigabyte = 1ull << 30;
 // Peak resident memory of this process so far, in bytes.
 std::uint64_t peakResidentBytes()
 {
-    std::ifstream status ("/proc/self/status");
-    std::string line;
-
-    while (std::getline (status, line))
-        if (line.rfind ("VmHWM:", 0) == 0)
-            return std::stoull (line.substr (6)) * 1024;
-
-    return 0;
+    return readProcFieldBytes ("/proc/self/status", "VmHWM").value_or (0);
 }
 
 // Address space this process uses, in bytes.
 std::uint64_t virtualMemoryBytes()
 {
-    std::ifstream status ("/proc/self/status");
-    std::string line;
-
-    while (std::getline (status, line))
-        if (line.rfind ("VmSize:", 0) == 0)
-            return std::stoull (line.substr (7)) * 1024;
-
-    return 0;
+    return readProcFieldBytes ("/proc/self/status", "VmSize").value_or (0);
 }
 
 class PhotoOpening : public testing::Test
@@ -117,12 +105,121 @@ TEST (MemoryBudget, largestSizeThatFitsKeepsTheAspectRatioAndFits)
     EXPECT_FALSE (runFitsInMemory (0xffffffffu, 0xffffffffu, std::numeric_limits<std::uint64_t>::max() - 1));
 }
 
-TEST (MemoryBudget, availableMemoryIsThisMachinesUnlessReplaced)
+TEST (MemoryBudget, procFieldsAreReadInBytesAndRefusedWhenTheyDoNotFit)
 {
-    const auto meminfo = readMemAvailable();
-    EXPECT_GT (meminfo, 16ull << 20);
-    EXPECT_LT (meminfo, 1ull << 50);
-    EXPECT_NEAR ((double) availableMemory(), (double) meminfo, (double) gigabyte);
+    const std::string meminfo = "MemTotal:       24570000 kB\nMemFree:         1000 kB\n"
+                                "MemAvailable:   12345678 kB\nHugePages_Total:       7\n";
+    const struct
+    {
+        std::string text, name;
+        std::optional<std::uint64_t> bytes;
+    } cases[] = {
+        { meminfo, "MemAvailable", 12345678ull * 1024 },
+        { meminfo, "MemFree", 1000 * 1024 },
+        { meminfo, "HugePages_Total", 7 },                                    // no unit
+        { meminfo, "Mem", std::nullopt },                                     // a prefix of names is none
+        { meminfo, "SwapFree", std::nullopt },
+        { "VmHWM:\t  2048 kB\r\n", "VmHWM", 2048 * 1024 },
+        { "VmSize:\t18014398509481983 kB\n", "VmSize", 18014398509481983ull * 1024 }, // the largest that fits
+        { "VmSize:\t18014398509481984 kB\n", "VmSize", std::nullopt },       // overflows in bytes
+        { "VmSize:\t99999999999999999999999 kB\n", "VmSize", std::nullopt },
+        { "VmSize:\t-5 kB\n", "VmSize", std::nullopt },
+        { "VmSize:\t12 MB\n", "VmSize", std::nullopt },
+        { "VmSize:\n", "VmSize", std::nullopt },
+        { "", "VmSize", std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name + " in \"" + c.text + "\"");
+        EXPECT_EQ (procFieldBytes (c.text, c.name), c.bytes);
+    }
+
+    // This process's own figures through the same reader.
+    EXPECT_GT (readProcFieldBytes ("/proc/self/status", "VmSize").value_or (0), 1ull << 20);
+    EXPECT_FALSE (readProcFieldBytes ("/proc/self/no-such-file", "VmSize").has_value());
+}
+
+TEST (MemoryBudget, cgroupPathIsTheUnifiedHierarchysLine)
+{
+    const struct
+    {
+        std::string text;
+        std::optional<std::string> path;
+    } cases[] = {
+        { "0::/user.slice/user-1000.slice/app.scope\n", "/user.slice/user-1000.slice/app.scope" },
+        { "4:memory:/docker/abc\n1:cpu:/\n0::/system.slice/lumetta.service\n", "/system.slice/lumetta.service" },
+        { "0::/\n", "/" },
+        { "4:memory:/docker/abc\n1:cpu:/\n", std::nullopt }, // the older hierarchies only
+        { "10::/x\n", std::nullopt },
+        { "", std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (cgroupV2Path (c.text), c.path);
+    }
+}
+
+TEST (MemoryBudget, availableMemoryIsTheSmallestOfTheMachineTheCgroupsAndTheAddressSpace)
+{
+    constexpr std::uint64_t megabyte = 1ull << 20;
+    const auto none = std::numeric_limits<std::uint64_t>::max();
+    const std::string eightGigabytes = "MemTotal: 25000000 kB\nMemAvailable: 8388608 kB\n";
+    const std::string vmSize3G = "VmPeak:  9999999 kB\nVmSize:  3145728 kB\n";
+
+    using Cgroups = std::vector<MemoryReadings::CgroupFiles>;
+
+    const struct
+    {
+        const char* what;
+        MemoryReadings readings;
+        std::uint64_t available;
+    } cases[] = {
+        { "MemAvailable alone", { eightGigabytes, {}, {}, {} }, 8 * gigabyte },
+        { "nothing readable limits nothing", { "", {}, {}, {} }, none },
+        { "MemAvailable that is not a number", { "MemAvailable: lots kB\n", {}, {}, {} }, none },
+        { "a cgroup with no limit", { eightGigabytes, Cgroups { { "max\n", "1073741824\n" } }, {}, {} }, 8 * gigabyte },
+        { "a cgroup's limit less its use", { eightGigabytes, Cgroups { { "2147483648\n", "536870912\n" } }, {}, {} }, 1536 * megabyte },
+        { "a cgroup used beyond its limit", { eightGigabytes, Cgroups { { "1073741824\n", "1073745920\n" } }, {}, {} }, 0 },
+        { "a slice above with the tighter limit",
+          { eightGigabytes, Cgroups { { "max\n", "100\n" }, { "4294967296\n", "4026531840\n" }, { "max\n", "0\n" } }, {}, {} },
+          256 * megabyte },
+        { "a cgroup limit larger than the machine's", { eightGigabytes, Cgroups { { "17179869184\n", "0\n" } }, {}, {} }, 8 * gigabyte },
+        { "a cgroup limit that is not a number", { eightGigabytes, Cgroups { { "99999999999999999999999\n", "0\n" } }, {}, {} }, 8 * gigabyte },
+        { "an address-space limit less the space in use", { eightGigabytes, {}, 4 * gigabyte, vmSize3G }, gigabyte },
+        { "an address space used beyond its limit", { eightGigabytes, {}, 2 * gigabyte, vmSize3G }, 0 },
+        { "all three: the cgroup smallest",
+          { eightGigabytes, Cgroups { { "1073741824\n", "805306368\n" } }, 4 * gigabyte, vmSize3G }, 256 * megabyte },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (availableMemoryFrom (c.readings), c.available);
+    }
+}
+
+TEST (MemoryBudget, availableMemoryHoldsToThisProcesssAddressSpaceLimit)
+{
+    const auto meminfo = readProcFieldBytes ("/proc/meminfo", "MemAvailable");
+    ASSERT_TRUE (meminfo.has_value());
+    EXPECT_LE (availableMemory(), *meminfo + gigabyte);
+
+    // With the address space held to 256 MB more than is in use, that is all there is, whatever
+    // the machine has free.
+    rlimit before {};
+    ASSERT_EQ (getrlimit (RLIMIT_AS, &before), 0);
+    const auto inUse = virtualMemoryBytes();
+    rlimit tight = before;
+    tight.rlim_cur = (rlim_t) (inUse + (256ull << 20));
+    ASSERT_EQ (setrlimit (RLIMIT_AS, &tight), 0);
+    const auto underTheLimit = availableMemory();
+    ASSERT_EQ (setrlimit (RLIMIT_AS, &before), 0);
+
+    EXPECT_LE (underTheLimit, 256ull << 20);
+    EXPECT_GT (underTheLimit, 128ull << 20);
 
     gAvailableMemorySource = [] { return gigabyte; };
     EXPECT_EQ (availableMemory(), gigabyte);
