@@ -551,14 +551,32 @@ TEST_F (EditorActionsTest, aReadOnlyFolderKeepsTheOldFile)
 
 // --- Open ---------------------------------------------------------------------------------------
 
-TEST_F (EditorActionsTest, openLoadsOnlyAnExistingFile)
+TEST_F (EditorActionsTest, openLoadsAnExistingFileAndTellsOfOneThatIsGone)
 {
     const auto photo = gOriginalImage;
     TemporaryFolder temp;
+    const auto dangling = temp.folder.getChildFile ("dangling.jpg");
+    ASSERT_TRUE (temp.folder.getChildFile ("gone.jpg").createSymbolicLink (dangling, true));
+    const std::vector<ShownAlert> invalidImage { { "Invalid Image", "This is an invalid image." } };
 
-    for (const auto& missing : { juce::File(), temp.folder.getChildFile ("gone.jpg") })
+    const struct
     {
-        openChosenImageFile (missing);
+        const char* what;
+        juce::File chosen;
+        std::vector<ShownAlert> alerts;
+    } cases[] = {
+        { "nothing chosen", juce::File(), {} },
+        { "a path that is gone", temp.folder.getChildFile ("gone.jpg"), invalidImage },
+        { "a dangling link", dangling, invalidImage },
+        { "a folder", temp.folder, invalidImage },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        openChosenImageFile (c.chosen);
+        pumpMessages (50);
+        EXPECT_EQ (takeAlerts(), c.alerts);
         EXPECT_FALSE (isRunUnderWay());
         EXPECT_TRUE (gOriginalImage == photo);
     }
