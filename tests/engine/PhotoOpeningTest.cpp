@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 // A failed allocation must come back as a null pointer for the tests below to see it, also
 // under the sanitizers (whose default is to end the process).
@@ -325,6 +326,42 @@ TEST_F (PhotoOpening, aPhotoThatCannotBeDecodedEvenReducedIsNotOffered)
     }
 
     EXPECT_EQ (questions, 0);
+}
+
+TEST_F (PhotoOpening, aFileThatCannotBeHeldOrHoldsMoreThanItsPictureIsNotReadNorOffered)
+{
+    const auto photo = makeRandomMat (200, 200, 6);
+    const auto png = encode (".png", photo);
+    const auto file = writeFile (temporary.folder, "photo.png", png);
+
+    const struct
+    {
+        const char* what;
+        std::uint64_t padding, available;
+    } cases[] = {
+        // The run fits, but the file's bytes beside the decoded picture do not.
+        { "20 MB of data after it, 10 MB available", 20ull << 20, 10ull << 20 },
+        // Too large to run at its size, and more bytes than its picture can need: no question.
+        { "4 GB of data after it, too little memory to run it", 4ull << 30, runBytesPerPixel * 100 * 100 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) (png.size() + c.padding)), 0);
+        pretendAvailable (c.available);
+
+        const auto opened = decodePhotoToOpen (file.getFullPathName(), answer (true));
+        EXPECT_TRUE (opened.pixels.empty());
+        EXPECT_FALSE (opened.declined);
+    }
+
+    EXPECT_EQ (questions, 0);
+
+    // The same photo with a little data after it opens as it is.
+    ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) (png.size() + 1000)), 0);
+    pretendAvailable (10ull << 20);
+    EXPECT_EQ (cv::norm (decodePhotoToOpen (file.getFullPathName(), answer (true)).pixels, photo, cv::NORM_INF), 0.0);
 }
 
 TEST (ImageAllocation, failedAllocationsThrowInsteadOfGivingImagesWithoutPixels)
