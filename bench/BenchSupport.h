@@ -1,21 +1,29 @@
 #pragma once
 
-// What the benchmark programs share: JUCE set up as in the tests, interleaved timing with
-// medians, and a photo loaded into the editing state as an Open would leave it.
+// What the benchmark programs share: their command line, JUCE set up as in the tests, the
+// machine's load printed beside every figure, the editor built as the program builds it,
+// interleaved timing with medians, and a photo loaded into the editing state as an Open would
+// leave it.
 
 #include "engine/EditingState.h"
 #include "engine/ImageConversion.h"
 #include "engine/ProcFields.h"
+#include "ui/MainComponent.h"
 
 #include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <functional>
 #include <vector>
 
 namespace bench
@@ -34,6 +42,67 @@ struct JuceEnvironment : private NoApplicationObject
 {
     juce::ScopedJuceInitialiser_GUI initialiser;
 };
+
+// Every benchmark takes "<path> [repetitions]": the folder make_bench.sh filled (or one photo)
+// and how often each figure is measured.
+struct Arguments
+{
+    juce::File path;
+    int repetitions;
+};
+
+// The path relative to the working folder; without one, defaultPath when given, otherwise the
+// usage line is printed and nothing is returned.
+inline std::optional<Arguments> parseArguments (int argc, char** argv, const char* usage, int defaultRepetitions,
+                                                const char* defaultPath = nullptr)
+{
+    if (argc < 2 && defaultPath == nullptr)
+    {
+        std::printf ("usage: %s %s\n", argv[0], usage);
+        return std::nullopt;
+    }
+
+    const auto path = juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? argv[1] : defaultPath);
+    return Arguments { path, argc > 2 ? std::max (1, std::atoi (argv[2])) : defaultRepetitions };
+}
+
+// Figures taken on a shared machine mean little without its load beside them.
+inline juce::String loadAverage()
+{
+    return juce::File ("/proc/loadavg").loadFileAsString().trim();
+}
+
+inline void printLoadAverage()
+{
+    std::printf ("load average now %s\n", loadAverage().toRawUTF8());
+}
+
+// How a benchmark uses the editor: only painted into an image (its start-up messages never
+// dispatched), driven through its messages, or also shown as a window of its own.
+enum class EditorUse
+{
+    paintedOnly,
+    messagesDispatched,
+    onScreen
+};
+
+// The editor as the main window holds it, with its start-up photo.
+inline std::unique_ptr<MainComponent> makeEditor (int width, int height, EditorUse use)
+{
+    auto editor = std::make_unique<MainComponent>();
+    editor->setBounds (0, 0, width, height);
+
+    if (use == EditorUse::onScreen)
+    {
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+    }
+
+    if (use != EditorUse::paintedOnly)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
+    return editor;
+}
 
 // A field of /proc/self/status given in kB ("VmRSS:", "VmHWM:"); -1 when it is missing.
 inline long statusKilobytes (const char* field)

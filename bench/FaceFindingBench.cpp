@@ -18,16 +18,16 @@ using namespace bench;
 
 int main (int argc, char** argv)
 {
-    const bench::JuceEnvironment juceEnvironment;
-
-    const juce::File folder (argc > 1 ? argv[1] : "/work/bench-media");
-    const int runs = argc > 2 ? std::max (1, atoi (argv[2])) : 3;
+    const auto arguments = parseArguments (argc, argv, "[folder with the bench photos] [runs]", 3, "/work/bench-media");
+    const JuceEnvironment juceEnvironment;
+    const auto folder = arguments->path;
+    const int runs = arguments->repetitions;
 
     getFrontalFaceDetector(); // built once, as in the program after its first run
     auto libraryDetector = dlib::get_frontal_face_detector();
 
     const auto minOf = [] (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); };
-    std::printf ("load average now %s\n", juce::File ("/proc/loadavg").loadFileAsString().trim().toRawUTF8());
+    printLoadAverage();
     std::printf ("%-24s %6s %6s %20s %20s %9s %10s\n", "photo", "MP", "faces", "findFaces ms", "library call ms", "speed-up", "build ms");
 
     for (const auto* name : { "bench_single_12mp.jpg", "bench_single_24mp.jpg", "bench_group16_12mp.jpg", "bench_group16_24mp.jpg" })

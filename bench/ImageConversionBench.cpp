@@ -18,10 +18,11 @@ using namespace bench;
 
 int main (int argc, char** argv)
 {
-    const bench::JuceEnvironment juceEnvironment;
-
-    const juce::File folder (argc > 1 ? argv[1] : "/work/bench-media");
-    const int repetitions = argc > 2 ? std::max (1, atoi (argv[2])) : 9;
+    const auto arguments = parseArguments (argc, argv, "[folder with the bench photos] [repetitions]", 9, "/work/bench-media");
+    const JuceEnvironment juceEnvironment;
+    const auto folder = arguments->path;
+    const int repetitions = arguments->repetitions;
+    printLoadAverage();
     const auto nothing = [] {};
 
     for (const char* name : { "bench_single_12mp.jpg", "bench_single_24mp.jpg" })

@@ -174,22 +174,15 @@ double measureStepsAlone()
 
 int main (int argc, char** argv)
 {
-    if (argc < 2)
-    {
-        std::printf ("usage: %s <folder with bench_single_12mp.jpg> [repetitions]\n", argv[0]);
+    const auto arguments = bench::parseArguments (argc, argv, "<folder with bench_single_12mp.jpg> [repetitions]", 5);
+
+    if (! arguments)
         return 2;
-    }
 
     const bench::JuceEnvironment juceEnvironment;
-    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-
-    auto editor = std::make_unique<MainComponent>();
-    editor->setBounds (0, 0, 1000, 800);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-
-    const int repetitions = argc > 2 ? std::max (1, atoi (argv[2])) : 5;
+    const auto folder = arguments->path;
+    const int repetitions = arguments->repetitions;
+    auto editor = bench::makeEditor (1000, 800, bench::EditorUse::onScreen);
 
     // The goals hold for one face on 8 cores; the group photo is for comparison.
     struct Photo
@@ -199,7 +192,7 @@ int main (int argc, char** argv)
     };
 
     std::printf ("median and min of %d runs; load average now %s\n", repetitions,
-                 juce::File ("/proc/loadavg").loadFileAsString().trim().toRawUTF8());
+                 bench::loadAverage().toRawUTF8());
     std::printf ("%-24s %21s %21s %10s %9s %14s %8s\n", "photo", "Open->shown ms", "worker run ms", "goal ms", "steps ms",
                  "longest gap ms", "cpu ms");
 

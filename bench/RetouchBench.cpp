@@ -127,16 +127,16 @@ int main (int argc, char** argv)
     if (argc > 2 && juce::String (argv[1]) == "--one-run")
         return runOnceAndReportPeak (juce::File (argv[2]));
 
+    const auto arguments = bench::parseArguments (argc, argv, "[folder with the bench photos] [repetitions]", 3, "/work/bench-media");
     const bench::JuceEnvironment juceEnvironment;
-
-    const juce::File folder (argc > 1 ? argv[1] : "/work/bench-media");
-    const int retouchRepetitions = argc > 2 ? std::max (1, atoi (argv[2])) : 3;
+    const auto folder = arguments->path;
+    const int retouchRepetitions = arguments->repetitions;
     const int renderRepetitions = 15;
 
     gWatermarkPath.addStar ({ 50.0f, 50.0f }, 5, 20.0f, 50.0f); // a logo to stamp
     gLocateFacesEnabled = false;
 
-    std::printf ("load average now %s\n", juce::File ("/proc/loadavg").loadFileAsString().trim().toRawUTF8());
+    bench::printLoadAverage();
 
     struct Photo
     {
@@ -177,7 +177,7 @@ int main (int argc, char** argv)
         };
 
         const auto filterPeak = filterMemory ([] (cv::Mat& out) { cv::edgePreservingFilter (gWorkingMat, out, cv::RECURS_FILTER, 40.0f, 0.2f); });
-        const auto ourFilterPeak = filterMemory ([] (cv::Mat& out) { edgePreservingFilter (gWorkingMat, out, 40.0f, 0.2f); });
+        const auto ourFilterPeak = filterMemory ([] (cv::Mat& out) { lumetta::edgePreservingFilter (gWorkingMat, out, 40.0f, 0.2f); });
 
         std::vector<Measurement> retouch {
             { "retouchImage", [] { imageToMat(); }, [] { retouchImage(); } },

@@ -27,18 +27,15 @@ double statusBytes (const char* field)
 
 int main (int argc, char** argv)
 {
-    if (argc < 2)
-    {
-        std::printf ("usage: %s <photo>\n", argv[0]);
+    const auto arguments = bench::parseArguments (argc, argv, "<photo>", 1);
+
+    if (! arguments)
         return 2;
-    }
 
     const bench::JuceEnvironment juceEnvironment;
-    const juce::File photo (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-
-    auto editor = std::make_unique<MainComponent>();
-    editor->setBounds (0, 0, 1000, 800);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    const auto photo = arguments->path;
+    bench::printLoadAverage();
+    auto editor = bench::makeEditor (1000, 800, bench::EditorUse::messagesDispatched);
 
     const auto residentBefore = statusBytes ("VmRSS:");
     loadImage (photo);

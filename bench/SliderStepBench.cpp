@@ -65,18 +65,17 @@ void printRow (const char* label, const char* what, std::vector<double> times, d
 
 int main (int argc, char** argv)
 {
-    if (argc < 2)
-    {
-        std::printf ("usage: %s <folder with bench_single_12mp.jpg and bench_single_24mp.jpg>\n", argv[0]);
+    const auto arguments = bench::parseArguments (argc, argv, "<folder with bench_single_12mp.jpg and bench_single_24mp.jpg>", 1);
+
+    if (! arguments)
         return 2;
-    }
 
     const bench::JuceEnvironment juceEnvironment;
-    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+    const auto folder = arguments->path;
+    bench::printLoadAverage();
 
     // The main window's content at its smallest start size, painted window-less.
-    auto editor = std::make_unique<MainComponent>();
-    editor->setBounds (0, 0, 1000, 770);
+    auto editor = bench::makeEditor (1000, 770, bench::EditorUse::paintedOnly);
     loadLogo();
 
     juce::Image canvas (juce::Image::RGB, editor->getWidth(), editor->getHeight(), true);

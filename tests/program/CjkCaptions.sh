@@ -8,17 +8,9 @@
 # Usage: bash CjkCaptions.sh <path-to-Lumetta> <scratch-folder>; screenshots go to the folder.
 set -u
 
-binary=${1:?path to the program}
-scratch=${2:?scratch folder}
-mkdir -p "$scratch"
-rm -f "$scratch"/*.png "$scratch"/*.out
-
-if [ -z "${DISPLAY:-}" ]; then
-    echo "no X display: run under xvfb-run" >&2
-    exit 1
-fi
-
 source "$(dirname "${BASH_SOURCE[0]}")/support/ProgramTestSupport.sh"
+take_program_test_arguments "$@"
+rm -f "$scratch"/*.out
 
 # Pixels of a crop that stand out from the panel background 1e1e1e: text, icons, outlines.
 text_pixels() { # shot geometry
@@ -31,11 +23,7 @@ text_pixels() { # shot geometry
 run_program() { # name lang config-lines
     local name=$1 lang=$2 lines=$3
     local config
-    config=$(mktemp -d)
-    if [ -n "$lines" ]; then
-        mkdir -p "$config/Tavik"
-        printf '%s\n' "$lines" > "$config/Tavik/Shared.conf"
-    fi
+    config=$(make_config_home "$lines")
 
     env -u LC_ALL -u LC_MESSAGES -u LC_CTYPE -u FC_LANG XDG_CONFIG_HOME="$config" LANG="$lang" "$binary" \
         > "$scratch/$name.out" 2>&1 &
@@ -51,15 +39,12 @@ run_program() { # name lang config-lines
         return 1
     fi
 
-    local X Y WIDTH HEIGHT
-    eval "$(xdotool getwindowgeometry --shell "$wid" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-    # The window's 1-pixel border and 26-pixel title bar; the left panel is 200 wide, the right
-    # one 180. The caption column starts right of the row icons and toggle boxes and ends above
-    # the first slider.
-    local cx=$((X + 1)) cy=$((Y + 27)) cw=$((WIDTH - 2))
-    local panel="146x380+$((cx + 53))+$((cy + 135))"
-    local title="$((cw - 2 * 140))x22+$((cx + 140))+$((Y + 3))"
-    local toggle="120x30+$((cx + cw - 180 + 60))+$((cy + 35))"
+    window_layout "$wid"
+    # The caption column starts right of the row icons and toggle boxes and ends above the
+    # first slider.
+    local panel="146x380+$((CX + 53))+$((CY + 135))"
+    local title="$((CW - 2 * 140))x22+$((CX + 140))+$((Y + 3))"
+    local toggle="120x30+$((RIGHT_PANEL + 60))+$((CY + 35))"
 
     # The first screen is painted once the message loop runs; give it time to settle.
     local shot="$scratch/$name.png"
@@ -70,8 +55,7 @@ run_program() { # name lang config-lines
     TOGGLE=$(text_pixels "$shot" "$toggle")
     echo "$name (LANG=$lang${lines:+, key file: ${lines//$'\n'/ }}): $PANEL caption pixels in the left panel, $TITLE in the title, $TOGGLE in the Locate Faces toggle"
 
-    # The close button at the right end of the title bar.
-    xdotool mousemove --sync $((cx + cw - 26 * 12 / 10 / 2)) $((Y + 14)) click 1
+    xdotool mousemove --sync "$CLOSE_X" "$CLOSE_Y" click 1
     expect_clean_exit "$pid" "$name" "$scratch/$name.out"
     rm -rf "$config"
     return 0

@@ -8,16 +8,9 @@
 # Usage: bash CloseDuringRun.sh <path-to-Lumetta> <scratch-folder>; screenshots go to the folder.
 set -u
 
-binary=${1:?path to the program}
-scratch=${2:?scratch folder}
+source "$(dirname "${BASH_SOURCE[0]}")/support/ProgramTestSupport.sh"
+take_program_test_arguments "$@"
 media=${LUMETTA_MEDIA_DIR:-"$(cd "$(dirname "$0")/../.." && pwd)/../shared/media"}
-mkdir -p "$scratch"
-rm -f "$scratch"/*.png
-
-if [ -z "${DISPLAY:-}" ]; then
-    echo "no X display: run under xvfb-run" >&2
-    exit 1
-fi
 
 # A sanitizer build is slower: it gets more time for the window to go and the run to end. Under
 # ThreadSanitizer a 12 MP run outlasts the test's time, so that build processes a 3 MP photo.
@@ -25,7 +18,6 @@ gone_limit=500 run_limit=120000 size='3200x3750!' megapixels=12
 if ldd "$binary" 2>/dev/null | grep -qE 'lib(a|t)san'; then gone_limit=2000 run_limit=280000; fi
 if ldd "$binary" 2>/dev/null | grep -q 'libtsan'; then size='1600x1875!' megapixels=3; fi
 
-source "$(dirname "${BASH_SOURCE[0]}")/support/ProgramTestSupport.sh"
 now() { date +%s%N; }
 milliseconds_since() { echo $((($(now) - $1) / 1000000)); }
 
@@ -45,7 +37,7 @@ printf '#!/bin/sh\necho "$*" >> "%s/zenity.log"\necho "%s"\n' "$scratch" "$photo
 chmod +x "$stubs/zenity"
 rm -f "$scratch/zenity.log"
 
-config=$(mktemp -d)
+config=$(make_config_home)
 env -u LC_ALL -u LC_MESSAGES PATH="$stubs:$PATH" XDG_CONFIG_HOME="$config" LANG=en_US.UTF-8 "$binary" \
     > "$scratch/program.out" 2>&1 &
 pid=$!
@@ -67,12 +59,7 @@ if [ -z "$wid" ]; then
     finish
 fi
 
-# Layout from the window geometry: 1-pixel border, 26-pixel title bar, the 200-wide left panel,
-# the compare views between it and the 180-wide right panel.
-eval "$(xdotool getwindowgeometry --shell "$wid" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-CX=$((X + 1)) CY=$((Y + 27)) CW=$((WIDTH - 2)) CH=$((HEIGHT - 28))
-C=$((CW - 390))
-VW=$((C / 2 - 1)) RIGHT_VIEW=$((CX + C / 2 + 206))
+window_layout "$wid"
 
 # "Processing" in the result view: a band across its middle that is the view's own background
 # except for some text pixels in wheat. A photo in the view fills the band instead.
@@ -112,8 +99,7 @@ if [ $seen != yes ]; then
 fi
 echo "Processing shown $(milliseconds_since "$opened") ms after the Open click (screenshot processing.png)"
 
-# The close button at the right end of the title bar.
-xdotool mousemove --sync $((CX + CW - 15)) $((Y + 14)) click 1
+xdotool mousemove --sync "$CLOSE_X" "$CLOSE_Y" click 1
 closed=$(now)
 
 gone=""

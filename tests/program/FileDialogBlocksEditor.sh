@@ -7,39 +7,25 @@
 # Usage: bash FileDialogBlocksEditor.sh <path-to-Lumetta> <scratch-folder>; screenshots go there.
 set -u
 
-binary=${1:?path to the program}
-scratch=${2:?scratch folder}
+source "$(dirname "${BASH_SOURCE[0]}")/support/ProgramTestSupport.sh"
+take_program_test_arguments "$@"
 root=$(cd "$(dirname "$0")/../.." && pwd)
 photo="$root/../shared/media/test_oneface_hopper.jpg"
-mkdir -p "$scratch"
-rm -f "$scratch"/*.png
-
-if [ -z "${DISPLAY:-}" ]; then
-    echo "no X display: run under xvfb-run" >&2
-    exit 1
-fi
 if [ ! -f "$photo" ]; then
     echo "missing photo $photo" >&2
     exit 1
 fi
 
-source "$(dirname "${BASH_SOURCE[0]}")/support/ProgramTestSupport.sh"
-
-# Number of pixels that differ by more than a little between two equally sized crops.
-differing_pixels() { # shot1 shot2 crop [fuzz]
-    local a b
-    a=$(mktemp --suffix=.png) b=$(mktemp --suffix=.png)
-    convert "$1" -crop "$3" +repage "$a"
-    convert "$2" -crop "$3" +repage "$b"
-    compare -metric AE -fuzz "${4:-3%}" "$a" "$b" null: 2>&1 | awk '{ printf "%d\n", $1 }'
-    rm -f "$a" "$b"
+# The same crop of two screenshots.
+differing_crops() { # shot1 shot2 crop [fuzz]
+    differing_pixels "$1" "$3" "$2" "$3" "${4:-3%}"
 }
 
 shot() { import -window root "$scratch/$1.png"; }
 
 # The stand-in dialog: notes each start and its arguments, shows that it is up, waits, answers.
 stand_in=$(mktemp -d)
-config=$(mktemp -d)
+config=$(make_config_home)
 cleanup() { rm -rf "$stand_in" "$config"; }
 trap cleanup EXIT
 # It answers with a copy of the photo, and only once: a second dialog, which a broken block would
@@ -72,20 +58,17 @@ if [ -z "$wid" ]; then
     exit 1
 fi
 
-eval "$(xdotool getwindowgeometry --shell "$wid" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-# The window's 1-pixel border and 26-pixel title bar; the left panel's rows at fixed places; the
-# two compare views between the 200-wide left panel and the 180-wide right panel.
-CX=$((X + 1)) CY=$((Y + 27)) CW=$((WIDTH - 2))
+window_layout "$wid"
+# The left panel's rows are at fixed places.
 SCREEN_H=$(xdotool getdisplaygeometry | cut -d' ' -f2)
 VISIBLE_H=$((SCREEN_H - Y < HEIGHT ? SCREEN_H - Y : HEIGHT))
 WINDOW_CROP="${WIDTH}x${VISIBLE_H}+$X+$Y"
-C=$((CW - 390))
-LEFT_VIEW=$((CX + 205)) VIEW_W=$((C / 2 - 1)) RIGHT_VIEW=$((CX + C / 2 + 206))
+VIEW_W=$VW
 LEFT_VIEW_CROP="${VIEW_W}x$((VISIBLE_H - 40))+$LEFT_VIEW+$((CY + 10))"
 # The toggles and the sliders: what a click could have changed. (The Open and Save rows above
 # show only the pointer's hover.)
 PANEL_CROP="180x330+$CX+$((CY + 300))"
-close_x=$((CX + CW - 26 * 12 / 10 / 2)) close_y=$((Y + 14))
+close_x=$CLOSE_X close_y=$CLOSE_Y
 echo "window $wid at $X,$Y size ${WIDTH}x$HEIGHT"
 
 click() { xdotool mousemove --sync "$1" "$2" click 1; sleep 0.2; }
@@ -116,7 +99,7 @@ click $((CX + 60)) $((CY + 222))              # and a row left under the pointer
 shot during-last
 
 if [ -e "$stand_in/up" ]; then
-    changed=$(differing_pixels "$scratch/during-first.png" "$scratch/during-last.png" "$WINDOW_CROP" 0%)
+    changed=$(differing_crops "$scratch/during-first.png" "$scratch/during-last.png" "$WINDOW_CROP" 0%)
     echo "while the dialog was up, $changed window pixels changed"
     if [ "${changed:-1}" != 0 ]; then fail "the window reacted while the dialog was up ($changed pixels)"; fi
 else
@@ -144,12 +127,12 @@ if ! kill -0 "$pid" 2>/dev/null; then
     exit 1
 fi
 
-opened=$(differing_pixels "$scratch/before.png" "$scratch/after.png" "$LEFT_VIEW_CROP" 5%)
+opened=$(differing_crops "$scratch/before.png" "$scratch/after.png" "$LEFT_VIEW_CROP" 5%)
 echo "left view: $opened pixels differ from the sample photo"
 if ! [ "${opened:-0}" -gt 10000 ] 2>/dev/null; then fail "the chosen photo is not shown ($opened pixels differ)"; fi
 
 # Local Enhance and Watermark kept their state: the toggles and sliders look as before.
-panel=$(differing_pixels "$scratch/before.png" "$scratch/after.png" "$PANEL_CROP" 3%)
+panel=$(differing_crops "$scratch/before.png" "$scratch/after.png" "$PANEL_CROP" 3%)
 echo "left panel: $panel pixels differ from before the dialog"
 if [ "${panel:-1}" != 0 ]; then fail "the left panel changed ($panel pixels): a toggle took a click"; fi
 

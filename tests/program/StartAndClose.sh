@@ -6,17 +6,8 @@
 # Usage: bash StartAndClose.sh <path-to-Lumetta> <scratch-folder>; screenshots go to the folder.
 set -u
 
-binary=${1:?path to the program}
-scratch=${2:?scratch folder}
-mkdir -p "$scratch"
-rm -f "$scratch"/*.png
-
-if [ -z "${DISPLAY:-}" ]; then
-    echo "no X display: run under xvfb-run" >&2
-    exit 1
-fi
-
 source "$(dirname "${BASH_SOURCE[0]}")/support/ProgramTestSupport.sh"
+take_program_test_arguments "$@"
 
 # The colour of one pixel as six hex digits, e.g. 050505.
 pixel() { convert "$1" -format "%[hex:u.p{$2,$3}]" info: | cut -c1-6 | tr 'A-F' 'a-f'; }
@@ -27,25 +18,10 @@ expect_pixel() { # shot name x y expected
     if [ "$got" != "$5" ]; then fail "$2 at ($3,$4): $got, expected $5"; fi
 }
 
-# Number of pixels that differ by more than a little between two equally sized crops.
-differing_pixels() { # shot1 crop1 shot2 crop2 [fuzz]
-    local a b
-    a=$(mktemp --suffix=.png) b=$(mktemp --suffix=.png)
-    convert "$1" -crop "$2" +repage "$a"
-    convert "$3" -crop "$4" +repage "$b"
-    compare -metric AE -fuzz "${5:-3%}" "$a" "$b" null: 2>&1 | awk '{ printf "%d\n", $1 }'
-    rm -f "$a" "$b"
-}
-
-# Layout of the first screen, from the window geometry: the window's 1-pixel border, the 26-pixel
-# title bar, the 200-wide left panel, the 180-wide right panel, the two compare views between.
-layout() { # x y width height
-    X=$1 Y=$2 W=$3 H=$4
-    CX=$((X + 1)) CY=$((Y + 27)) CW=$((W - 2)) CH=$((H - 28))
-    C=$((CW - 390))
-    VW=$((C / 2 - 1))
-    LEFT_VIEW=$((CX + 205)) RIGHT_VIEW=$((CX + C / 2 + 206))
-    RIGHT_PANEL=$((CX + CW - 180))
+# Layout of the first screen: the window's (window_layout) and the sample photo's place in the
+# compare views.
+layout() { # window-id
+    window_layout "$1"
     SCREEN_H=$(xdotool getdisplaygeometry | cut -d' ' -f2)
     # The sample photo (409 x 560) fitted into a view, centred: its visible middle part.
     read -r PHOTO_X PHOTO_Y PHOTO_W PHOTO_H MARK_X MARK_Y MARK_W MARK_H < <(awk -v vw="$VW" -v vh="$CH" -v cy="$CY" -v sh="$SCREEN_H" 'BEGIN {
@@ -77,11 +53,7 @@ watermark_differs() { # shot
 # first screen in $scratch/<name>.png. Returns non-zero when the window never showed.
 start_program() { # name lang config-lines
     local name=$1 lang=$2 lines=$3
-    CONFIG=$(mktemp -d)
-    if [ -n "$lines" ]; then
-        mkdir -p "$CONFIG/Tavik"
-        printf '%s\n' "$lines" > "$CONFIG/Tavik/Shared.conf"
-    fi
+    CONFIG=$(make_config_home "$lines")
 
     env -u LC_ALL -u LC_MESSAGES XDG_CONFIG_HOME="$CONFIG" LANG="$lang" "$binary" \
         > "$scratch/$name.out" 2>&1 &
@@ -95,10 +67,8 @@ start_program() { # name lang config-lines
         return 1
     fi
 
-    local GEO_X GEO_Y GEO_WIDTH GEO_HEIGHT
-    eval "$(xdotool getwindowgeometry --shell "$WID" | grep -E '^(X|Y|WIDTH|HEIGHT)=' | sed 's/^/GEO_/')"
-    layout "$GEO_X" "$GEO_Y" "$GEO_WIDTH" "$GEO_HEIGHT"
-    echo "$name: window $WID at $X,$Y size ${W}x$H"
+    layout "$WID"
+    echo "$name: window $WID at $X,$Y size ${WIDTH}x$HEIGHT"
 
     # The sliders' first notifications recompose the result once the message loop runs.
     local shot="$scratch/$name.png" tries=0 differing=0
@@ -117,8 +87,7 @@ start_program() { # name lang config-lines
 # Clicks the close button at the right end of the title bar and expects exit code 0.
 close_program() { # name
     local name=$1
-    local buttonWidth=$((26 * 12 / 10))
-    xdotool mousemove --sync $((CX + CW - buttonWidth / 2)) $((Y + 1 + 13)) click 1
+    xdotool mousemove --sync "$CLOSE_X" "$CLOSE_Y" click 1
     expect_clean_exit "$PID" "$name" "$scratch/$name.out"
     rm -rf "$CONFIG"
 }

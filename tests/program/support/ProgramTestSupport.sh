@@ -1,5 +1,6 @@
-# Shared by the program tests (sourced, not run): failure counting, finding the program's window
-# and its clean exit after the close button.
+# Shared by the program tests (sourced, not run): their arguments, failure counting, a fresh
+# key-file folder, finding the program's window and its layout, comparing screenshots,
+# and the clean exit after the close button.
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -21,4 +22,54 @@ expect_clean_exit() { # pid label output-file
     wait "$pid"
     local status=$?
     if [ $status -ne 0 ]; then fail "$label: exit code $status"; cat "$out" >&2; fi
+}
+
+# The test's own arguments: sets binary (the program) and scratch (a folder for screenshots and
+# output, emptied of old screenshots), and ends the test when there is no display to start on.
+take_program_test_arguments() { # "$@" of the test
+    binary=${1:?path to the program}
+    scratch=${2:?scratch folder}
+    mkdir -p "$scratch"
+    rm -f "$scratch"/*.png
+    if [ -z "${DISPLAY:-}" ]; then
+        echo "no X display: run under xvfb-run" >&2
+        exit 1
+    fi
+}
+
+# A fresh XDG_CONFIG_HOME, printed; with lines given, they are the user's key file.
+make_config_home() { # [key-file-lines]
+    local config
+    config=$(mktemp -d)
+    if [ -n "${1:-}" ]; then
+        mkdir -p "$config/Tavik"
+        printf '%s\n' "$1" > "$config/Tavik/Shared.conf"
+    fi
+    echo "$config"
+}
+
+# The layout of the program's window, from its geometry: the 1-pixel border and 26-pixel title
+# bar, the 200-wide left panel, the 180-wide right panel and the two compare views between.
+# Sets X Y WIDTH HEIGHT (the window), CX CY CW CH (its content), C (both views), VW (one view's
+# width), LEFT_VIEW and RIGHT_VIEW (their left edges), RIGHT_PANEL (its left edge) and
+# CLOSE_X CLOSE_Y (the middle of the close button at the right end of the title bar).
+window_layout() { # window-id
+    eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    CX=$((X + 1)) CY=$((Y + 27)) CW=$((WIDTH - 2)) CH=$((HEIGHT - 28))
+    C=$((CW - 390))
+    VW=$((C / 2 - 1))
+    LEFT_VIEW=$((CX + 205)) RIGHT_VIEW=$((CX + C / 2 + 206))
+    RIGHT_PANEL=$((CX + CW - 180))
+    CLOSE_X=$((CX + CW - 26 * 12 / 10 / 2)) CLOSE_Y=$((Y + 14))
+}
+
+# Number of pixels that differ by more than the fuzz (3% unless given) between two equally sized
+# crops of one or two screenshots.
+differing_pixels() { # shot1 crop1 shot2 crop2 [fuzz]
+    local a b
+    a=$(mktemp --suffix=.png) b=$(mktemp --suffix=.png)
+    convert "$1" -crop "$2" +repage "$a"
+    convert "$3" -crop "$4" +repage "$b"
+    compare -metric AE -fuzz "${5:-3%}" "$a" "$b" null: 2>&1 | awk '{ printf "%d\n", $1 }'
+    rm -f "$a" "$b"
 }
