@@ -2,6 +2,7 @@
 
 namespace
 {
+// Blocks are made and ended on the message thread only, so a plain count is enough.
 int blocksInPlace = 0;
 }
 
@@ -25,8 +26,10 @@ public:
 };
 
 FileDialogBlock::FileDialogBlock (juce::Component& partOfTheWindow)
-    : blocker (std::make_unique<Blocker>())
+    : blocker (std::make_unique<Blocker>()),
+      focusBefore (juce::Component::getCurrentlyFocusedComponent())
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     // Component's own method: the framework's windows want no children but their content, and
     // this one has no size and no look.
     auto* window = partOfTheWindow.getTopLevelComponent();
@@ -37,14 +40,20 @@ FileDialogBlock::FileDialogBlock (juce::Component& partOfTheWindow)
 
 FileDialogBlock::~FileDialogBlock()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     --blocksInPlace;
     blocker->exitModalState (0);
 
     if (auto* parent = blocker->getParentComponent())
         parent->removeChildComponent (blocker.get());
+
+    // The block took the keyboard focus; the user goes on typing where they were.
+    if (focusBefore != nullptr && focusBefore->isShowing())
+        focusBefore->grabKeyboardFocus();
 }
 
 bool FileDialogBlock::isActive()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     return blocksInPlace > 0;
 }

@@ -9,6 +9,8 @@
 // modal state of its own: without this the editor would take clicks, wheel steps and keys, start
 // a second run or quit underneath the dialog. While the block exists an empty modal component in
 // the window turns every mouse, wheel and key event for the window, its title bar included, away.
+// When the block ends, the keyboard focus goes back to the component that had it, if it is still
+// there. Blocks are made, ended and asked about on the message thread only.
 class FileDialogBlock
 {
 public:
@@ -23,6 +25,7 @@ public:
 private:
     class Blocker;
     std::unique_ptr<Blocker> blocker;
+    juce::Component::SafePointer<juce::Component> focusBefore;
 
     JUCE_DECLARE_NON_COPYABLE (FileDialogBlock)
 };
