@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -226,3 +229,52 @@ TEST_F (EditorCallbacksTest, OpeningAPhotoTellsTheEditorInOrderOnTheRightThreads
     }
 }
 } // namespace
+
+// The editor clears a callback on the message thread while a worker may be calling it: once the
+// clearing has returned, no call may be under way or start, or it would reach a component that
+// is going.
+TEST (LockedCallback, onceClearedNoCallIsUnderWayOrStarts)
+{
+    LockedCallback<void()> callback;
+    std::atomic<bool> alive { false }, stop { false };
+    std::atomic<int> calls { 0 }, callsAfterClearing { 0 };
+
+    std::thread worker ([&]
+    {
+        while (! stop)
+        {
+            if (callback)
+                callback();
+
+            std::this_thread::yield();
+        }
+    });
+
+    for (int round = 0; round < 100; ++round)
+    {
+        alive = true;
+        const int callsBefore = calls;
+        callback = [&]
+        {
+            ++calls;
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+
+            if (! alive)
+                ++callsAfterClearing;
+        };
+
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        while (calls == callsBefore && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+
+        callback = nullptr;
+        alive = false;
+    }
+
+    stop = true;
+    worker.join();
+
+    EXPECT_GE (calls, 100);
+    EXPECT_EQ (callsAfterClearing, 0);
+    EXPECT_FALSE (callback);
+}
