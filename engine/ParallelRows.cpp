@@ -44,9 +44,10 @@ struct Job
     std::condition_variable finished {};
 };
 
-// A fixed set of threads, one fewer than the cores, shared by every caller. The caller of a job
-// works on its bands too, so a job also finishes when every pool thread is busy, and a band that
-// itself runs bands (nested calls) cannot wait forever: the thread count stays bounded.
+// A fixed set of threads, one fewer than the cores, shared by every caller for the whole life of
+// the process. The caller of a job works on its bands too, so a job also finishes when every pool
+// thread is busy, and a band that itself runs bands (nested calls) cannot wait forever: the
+// thread count stays bounded.
 class RowWorkerPool
 {
 public:
@@ -61,19 +62,6 @@ public:
         {
             // Fewer threads: callers do the rest of the bands themselves.
         }
-    }
-
-    ~RowWorkerPool()
-    {
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            stopping = true;
-        }
-
-        workAvailable.notify_all();
-
-        for (auto& thread : threads)
-            thread.join();
     }
 
     void run (int numBands, const std::function<void (int)>& runBand)
@@ -115,10 +103,7 @@ private:
 
         for (;;)
         {
-            workAvailable.wait (lock, [this] { return stopping || ! jobs.empty(); });
-
-            if (stopping)
-                return;
+            workAvailable.wait (lock, [this] { return ! jobs.empty(); });
 
             auto& job = *jobs.front();
             const int band = claimBand (job);
@@ -135,13 +120,15 @@ private:
     std::mutex mutex;
     std::condition_variable workAvailable;
     std::deque<Job*> jobs;
-    bool stopping = false;
     std::vector<std::thread> threads;
 };
 
+// Never destroyed: a run on a detached worker may still be using the pool while the process
+// exits and destroys its statics, and its threads must serve it until the very end. The process's
+// end takes the threads and the memory.
 RowWorkerPool& getPool()
 {
-    static RowWorkerPool pool (getNumCores() - 1);
+    static auto& pool = *new RowWorkerPool (getNumCores() - 1);
     return pool;
 }
 } // namespace

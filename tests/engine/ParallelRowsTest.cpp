@@ -1,9 +1,11 @@
 #include "engine/ParallelRows.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -80,4 +82,51 @@ TEST (ParallelRows, nestedAndConcurrentCallsShareOneSetOfThreads)
 
     EXPECT_EQ (innerRows.load(), 2 * 64 * 64);
     EXPECT_LE ((int) threads.size(), std::thread::hardware_concurrency() + 1);
+}
+
+namespace
+{
+// Runs jobs on a detached thread without end, as a processing run that the application does not
+// wait for, and ends the process while they are under way.
+[[noreturn]] void exitWhileRunsUseThePool()
+{
+    static std::atomic<int> runs { 0 };
+
+    std::thread ([]
+    {
+        for (;;)
+        {
+            std::atomic<int> rows { 0 };
+            parallelForRows (64, [&] (int first, int end)
+            {
+                std::this_thread::sleep_for (std::chrono::microseconds (100));
+                rows += end - first;
+            }, 1);
+
+            if (rows != 64)
+                std::abort();
+
+            ++runs;
+        }
+    }).detach();
+
+    while (runs < 3)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    std::exit (0);
+}
+} // namespace
+
+// The pool must outlive every run: at exit the process's statics are destroyed while a detached
+// run may still hand bands to the pool's threads.
+TEST (ParallelRowsDeathTest, theProcessExitsCleanlyWhileARunUsesThePool)
+{
+    // A fresh process: a forked copy of this one would hold none of the pool's threads.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        SCOPED_TRACE (attempt);
+        EXPECT_EXIT (exitWhileRunsUseThePool(), ::testing::ExitedWithCode (0), ::testing::Not (::testing::HasSubstr ("Sanitizer")));
+    }
 }
