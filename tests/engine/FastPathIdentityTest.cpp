@@ -106,7 +106,7 @@ void expectFilterEqualsLibrary (const cv::Mat& picture, float sigmaS, float sigm
     forEachThreadCount ([&]
     {
         cv::Mat filtered;
-        edgePreservingFilter (picture, filtered, sigmaS, sigmaR);
+        lumetta::edgePreservingFilter (picture, filtered, sigmaS, sigmaR);
         EXPECT_TRUE (sameBytes (filtered, expected));
     });
 }
@@ -178,8 +178,8 @@ TEST (EdgePreservingFilterIdentity, everySharedPhotoEqualsTheLibraryCall)
 TEST (EdgePreservingFilterIdentity, refusesWhatTheRetouchingNeverPasses)
 {
     cv::Mat result;
-    EXPECT_THROW (edgePreservingFilter (cv::Mat(), result, 40.0f, 0.2f), std::invalid_argument);
-    EXPECT_THROW (edgePreservingFilter (cv::Mat (4, 4, CV_8UC1, cv::Scalar (0)), result, 40.0f, 0.2f), std::invalid_argument);
+    EXPECT_THROW (lumetta::edgePreservingFilter (cv::Mat(), result, 40.0f, 0.2f), std::invalid_argument);
+    EXPECT_THROW (lumetta::edgePreservingFilter (cv::Mat (4, 4, CV_8UC1, cv::Scalar (0)), result, 40.0f, 0.2f), std::invalid_argument);
 }
 
 TEST (FrontalFaceIdentity, everySharedPhotoGivesTheLibrarysDetections)
@@ -201,19 +201,29 @@ TEST (FrontalFaceIdentity, everySharedPhotoGivesTheLibrarysDetections)
 
 TEST (FrontalFaceIdentity, awkwardPicturesGiveTheLibrarysDetections)
 {
-    std::vector<cv::Mat> pictures;
+    // With the threshold lowered, random pictures large enough for the detector's 80-pixel window
+    // give weak detections, so that lists of them are compared; the smaller ones give none, and
+    // only check that the steps cope with their sizes.
+    struct Row
+    {
+        int width, height;
+        size_t atLeast;
+    };
+
     unsigned seed = 40;
 
-    for (const auto& [w, h] : { std::pair { 1, 1 }, { 1, 50 }, { 50, 1 }, { 9, 9 }, { 23, 17 }, { 63, 65 }, { 131, 203 }, { 301, 97 } })
-        pictures.push_back (makeRandomMat (w, h, seed++));
-
-    pictures.push_back (readRgb (testing_support::mediaFile ("test_fourfaces_pd.jpg")) (cv::Rect (5, 3, 611, 517)));
-
-    for (const auto& picture : pictures)
+    for (const auto& row : { Row { 1, 1, 0 }, Row { 1, 50, 0 }, Row { 50, 1, 0 }, Row { 9, 9, 0 }, Row { 23, 17, 0 },
+                             Row { 63, 65, 0 }, Row { 131, 203, 8 }, Row { 301, 97, 8 } })
     {
-        SCOPED_TRACE (std::to_string (picture.cols) + " x " + std::to_string (picture.rows));
-        expectDetectionsEqualLibrary (picture, -2.0);
+        SCOPED_TRACE (std::to_string (row.width) + " x " + std::to_string (row.height));
+        expectDetectionsEqualLibrary (makeRandomMat (row.width, row.height, seed++), -2.0, row.atLeast);
     }
+
+    // A view into a photo, whose rows are not contiguous: its four faces and weak windows.
+    const auto photo = readRgb (testing_support::mediaFile ("test_fourfaces_pd.jpg"));
+    ASSERT_FALSE (photo.empty());
+    SCOPED_TRACE ("view into test_fourfaces_pd.jpg");
+    expectDetectionsEqualLibrary (photo (cv::Rect (5, 3, 611, 517)), -2.0, 52);
 }
 
 TEST (FrontalFaceIdentity, pyramidLevelsEqualTheLibrarysSteps)

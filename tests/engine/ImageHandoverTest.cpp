@@ -51,6 +51,28 @@ TEST (ImageHandover, copiesAreMadeBeforehandAndAreEachTheirOwn)
     EXPECT_TRUE (ofNothing.takeCopy().isNull());
 }
 
+// The copies are made when the handover is: a copy made only when taken would show what the
+// image holds by then, not what was handed over.
+TEST (ImageHandover, preparedCopiesHoldTheImageAsItWasWhenHandedOver)
+{
+    for (const int prepared : { 1, 2 })
+    {
+        SCOPED_TRACE (prepared);
+        auto image = makeNoise (31, 17);
+        const auto before = image.createCopy();
+        ImageHandover handover (image, prepared);
+
+        image.clear (image.getBounds(), juce::Colours::red);
+        ASSERT_FALSE (samePixels (image, before));
+
+        for (int i = 0; i < prepared; ++i)
+        {
+            SCOPED_TRACE (i);
+            EXPECT_TRUE (samePixels (handover.takeCopy(), before));
+        }
+    }
+}
+
 TEST (ImageHandover, releasedImagesLiveAsLongAsTheHandover)
 {
     auto released = makeNoise (8, 8);

@@ -16,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <limits>
+#include <thread>
 
 using testing_support::samePixels;
 using testing_support::mediaFile;
@@ -285,10 +287,17 @@ TEST_F (ProcessingRunTest, shutdownDuringARunLetsTheRunGiveUpItsWaits)
             workerStarted = true;
     };
 
-    loadImage (mediaFile ("test_fourfaces_pd.jpg"));
+    const auto photoFile = mediaFile ("test_fourfaces_pd.jpg");
+    ASSERT_TRUE (photoFile.existsAsFile()) << photoFile.getFullPathName();
+    loadImage (photoFile);
 
-    while (! workerStarted)
-        std::this_thread::yield();
+    // Without pumping messages: the worker must get there on its own. A run that never starts
+    // fails the test rather than hanging it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+    while (! workerStarted && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    ASSERT_TRUE (workerStarted) << "no run reached face finding within 60 s of opening " << photoFile.getFullPathName();
 
     // As after the application's message loop has ended: nothing serves the worker's waits.
     finishRunsBeforeShutdown();
