@@ -87,7 +87,7 @@ cv::Mat smoothRegion (const cv::Mat& region)
 
     {
         cv::Mat filtered;
-        edgePreservingFilter (region, filtered, 40.0f, 0.2f);
+        lumetta::edgePreservingFilter (region, filtered, 40.0f, 0.2f);
         requireSameLayout (filtered, region);
 
         highPass.create (region.size(), region.type());
