@@ -76,13 +76,16 @@ void copyImageInto (const juce::Image& source, juce::Image& target)
     const juce::Image::BitmapData to (target, juce::Image::BitmapData::writeOnly);
 
     // Rows of one stride are copied whole, padding included, as createCopy copies the whole
-    // block, and a band of them is then one run of bytes; a sub-image's rows lie in a wider
-    // image, so only their pixels are taken.
+    // block, and a band of them is then one run of bytes. That needs the source's bitmap to hold
+    // every row whole: a sub-image's rows lie in a wider image, whose bitmap can end right after
+    // the sub-image's last pixel, so only their pixels are taken.
     const auto pixelBytes = (size_t) source.getWidth() * (size_t) from.pixelStride;
+    const auto wholeRows = from.lineStride == to.lineStride
+                           && from.size >= (size_t) from.lineStride * (size_t) source.getHeight();
 
     parallelForRows (source.getHeight(), [&] (int firstRow, int endRow)
     {
-        if (from.lineStride == to.lineStride)
+        if (wholeRows)
         {
             copyBytesPastTheCache (to.getLinePointer (firstRow), from.getLinePointer (firstRow),
                                    (size_t) to.lineStride * (size_t) (endRow - firstRow));

@@ -106,8 +106,10 @@ TEST (ImageBuffers, aSubImageIsCopiedPixelForPixelAndANullSourceGivesNull)
 {
     const auto whole = makeRandomImage (juce::Image::RGB, 1000, 20, 4);
 
-    // 999 pixels of RGB make rows as long as 1000 pixels do, once padded.
-    for (const auto& area : { juce::Rectangle<int> (1, 3, 999, 9), juce::Rectangle<int> (17, 0, 5, 20) })
+    // 999 pixels of RGB make rows as long as 1000 pixels do, once padded. The last area ends on
+    // the bottom row one pixel in: a row of the image's stride from there reads past its bitmap.
+    for (const auto& area : { juce::Rectangle<int> (1, 3, 999, 9), juce::Rectangle<int> (17, 0, 5, 20),
+                              juce::Rectangle<int> (1, 11, 999, 9) })
     {
         SCOPED_TRACE (area.toString().toStdString());
         const auto part = whole.getClippedImage (area);
