@@ -23,10 +23,11 @@ TavikVellLumettaApplication::MainWindow::MainWindow (const juce::String& name)
     setLookAndFeel (&lookAndFeel);
     setUsingNativeTitleBar (false);
     setResizable (true, true);
-    setResizeLimits (800, 800, 10000, 10000);
+    // 600 high at least: a maximised window on a 1280 x 720 screen with a desktop panel is lower
+    // than 800, and the left panel scrolls where its rows do not fit.
+    setResizeLimits (800, 600, 10000, 10000);
 
-    const auto userArea = getParentMonitorArea();
-    setBounds (initialBounds (userArea.getWidth(), userArea.getHeight()));
+    setBounds (initialBounds (getParentMonitorArea()));
 
     auto editor = std::make_unique<MainComponent>();
     // The editor knows nothing of feedback: the Feedback row opens the form from here, which
@@ -57,16 +58,23 @@ void TavikVellLumettaApplication::MainWindow::closeButtonPressed()
         application->systemRequestedQuit();
 }
 
-juce::Rectangle<int> TavikVellLumettaApplication::MainWindow::initialBounds (int userAreaWidth, int userAreaHeight)
+juce::Rectangle<int> TavikVellLumettaApplication::MainWindow::initialBounds (juce::Rectangle<int> userArea)
 {
-    const auto w = (float) userAreaWidth;
-    const auto h = (float) userAreaHeight;
+    const auto w = (float) userArea.getWidth();
+    const auto h = (float) userArea.getHeight();
 
     // Single-precision products, truncated before the minimum applies.
     const auto x = (int) (w * 0.1f);
     const auto y = (int) (h * 0.1f);
     const auto width = juce::jmax (1000, (int) (w * 0.5f));
     const auto height = juce::jmax (800, (int) (h * 0.65f));
+    const juce::Rectangle<int> bounds { x, y, width, height };
 
-    return { x, y, width, height };
+    if (userArea.isEmpty())
+        return bounds;
+
+    // On a laptop screen 1000 x 800 does not fit: the window keeps all of it within the area, or
+    // its bottom rows and the resizer would be out of reach.
+    return bounds.withSize (juce::jmin (width, userArea.getWidth()), juce::jmin (height, userArea.getHeight()))
+                 .constrainedWithin (userArea);
 }

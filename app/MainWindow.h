@@ -12,9 +12,10 @@ public:
     // Detaches our look-and-feel and asks the application to quit.
     void closeButtonPressed() override;
 
-    // The window's bounds for a user area of width w and height h: a tenth in from the
-    // desktop origin, half the width and 0.65 of the height, at least 1000 x 800.
-    static juce::Rectangle<int> initialBounds (int userAreaWidth, int userAreaHeight);
+    // The window's bounds for a user area (the display without the desktop's panels): a tenth of
+    // its size in from the desktop origin, half its width and 0.65 of its height, at least
+    // 1000 x 800; then cut to the area and moved into it where it does not fit.
+    static juce::Rectangle<int> initialBounds (juce::Rectangle<int> userArea);
 
     LookAndFeel_LMT& getLookAndFeelLMT() noexcept { return lookAndFeel; }
 

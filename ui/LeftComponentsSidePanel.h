@@ -18,6 +18,9 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    // The bottom of the lowest row, the About row: the height the panel needs to show them all.
+    static constexpr int rowsBottom = 765;
+
     // Declared in the order of construction, of z-order and, reversed, of destruction.
     TavikLogoComponent logo;
     StaticTextHeaderComponent imageHeader;

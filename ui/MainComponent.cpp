@@ -48,8 +48,11 @@ MainComponent::MainComponent()
     gShowSingleViewCallback = [this] { showSingleView(); };
     gShowCompareViewCallback = [this] { showCompareView(); };
 
+    leftPanelViewport.setViewedComponent (&leftPanel, false);
+    leftPanelViewport.setScrollBarsShown (true, false);
+
     addChildComponent (singleView);
-    addAndMakeVisible (leftPanel);
+    addAndMakeVisible (leftPanelViewport);
     addAndMakeVisible (rightPanel);
     addAndMakeVisible (compareLeftView);
     addAndMakeVisible (compareRightView);
@@ -91,7 +94,9 @@ void MainComponent::resized()
     const auto h = getHeight();
     const auto c = w - 390;
 
-    leftPanel.setBounds (0, 0, 200, h);
+    // Where the rows fit the panel is as high as the editor and nothing scrolls.
+    leftPanelViewport.setBounds (0, 0, 205, h);
+    leftPanel.setBounds (0, 0, 200, juce::jmax (h, LeftComponentsSidePanel::rowsBottom));
     rightPanel.setBounds (w - 180, 0, 180, h);
     singleView.setBounds (205, 0, c, h);
     compareLeftView.setBounds (205, 0, c / 2 - 1, h);

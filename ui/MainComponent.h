@@ -28,6 +28,10 @@ public:
     ZoomedImageComponent compareRightView;
     LeftComponentsSidePanel leftPanel;
 
+    // The left panel's rows need more height than a laptop screen leaves the editor: the panel
+    // scrolls in this, over the gap beside it, so that the scroll bar covers none of its rows.
+    juce::Viewport leftPanelViewport;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

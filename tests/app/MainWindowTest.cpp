@@ -14,19 +14,28 @@ using App = TavikVellLumettaApplication;
 using MainWindow = App::MainWindow;
 } // namespace
 
+// A tenth in from the origin, half the width and 0.65 of the height, at least 1000 x 800, as long as
+// that fits the user area; on a smaller area the window is cut to it and moved into it.
 TEST (MainWindowBounds, FromTheUserArea)
 {
-    const struct { int w, h; juce::Rectangle<int> expected; } cases[] = {
-        { 1920, 1040, { 192, 104, 1000, 800 } },
-        { 2560, 1400, { 256, 140, 1280, 909 } },  // 1400 * 0.65f is just below 910
-        { 3840, 2080, { 384, 208, 1920, 1352 } },
-        { 1366, 728, { 136, 72, 1000, 800 } },    // taller than the area: not clamped
-        { 1280, 800, { 128, 80, 1000, 800 } },
-        { 0, 0, { 0, 0, 1000, 800 } },
+    const struct { juce::Rectangle<int> area, expected; } cases[] = {
+        { { 0, 0, 1920, 1080 }, { 192, 108, 1000, 800 } },
+        { { 0, 0, 1920, 1040 }, { 192, 104, 1000, 800 } },
+        { { 0, 0, 2560, 1400 }, { 256, 140, 1280, 909 } },  // 1400 * 0.65f is just below 910
+        { { 0, 0, 3840, 2080 }, { 384, 208, 1920, 1352 } },
+        { { 0, 0, 1366, 740 }, { 136, 0, 1000, 740 } },     // 1366 x 768, a panel at the bottom
+        { { 0, 28, 1366, 740 }, { 136, 28, 1000, 740 } },   // the same panel at the top
+        { { 0, 0, 1366, 728 }, { 136, 0, 1000, 728 } },
+        { { 0, 0, 1280, 720 }, { 128, 0, 1000, 720 } },
+        { { 64, 0, 1216, 720 }, { 121, 0, 1000, 720 } },    // 1280 x 720, a dock on the left
+        { { 0, 0, 1280, 800 }, { 128, 0, 1000, 800 } },
+        { { 0, 0, 800, 600 }, { 0, 0, 800, 600 } },
+        { { 0, 0, 0, 0 }, { 0, 0, 1000, 800 } },            // no display known: nothing to fit
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (MainWindow::initialBounds (c.w, c.h), c.expected) << c.w << " x " << c.h;
+        EXPECT_EQ (MainWindow::initialBounds (c.area), c.expected)
+            << c.area.toString() << " gave " << MainWindow::initialBounds (c.area).toString();
 }
 
 class MainWindowTest : public ::testing::Test
@@ -57,18 +66,20 @@ TEST_F (MainWindowTest, IsSetUpWithOurTitleBarAndTheEditor)
     EXPECT_EQ (window->getBackgroundColour(), juce::Colour (0xff1e1e1e));
     EXPECT_EQ (&window->getLookAndFeel(), &window->getLookAndFeelLMT());
 
-    // Resizable by the corner only, within 800 x 800 .. 10000 x 10000.
+    // Resizable by the corner only, within 800 x 600 .. 10000 x 10000: short enough for a
+    // maximised window on a 1280 x 720 screen with a desktop panel.
     EXPECT_TRUE (window->isResizable());
     auto* constrainer = window->getConstrainer();
     ASSERT_NE (constrainer, nullptr);
     EXPECT_EQ (constrainer->getMinimumWidth(), 800);
-    EXPECT_EQ (constrainer->getMinimumHeight(), 800);
+    EXPECT_EQ (constrainer->getMinimumHeight(), 600);
     EXPECT_EQ (constrainer->getMaximumWidth(), 10000);
     EXPECT_EQ (constrainer->getMaximumHeight(), 10000);
     EXPECT_EQ (window->getBorderThickness(), juce::BorderSize<int> (1)); // no resizable border
 
-    const auto area = window->getParentMonitorArea();
-    EXPECT_EQ (window->getBounds(), MainWindow::initialBounds (area.getWidth(), area.getHeight()));
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    EXPECT_EQ (window->getBounds(), MainWindow::initialBounds (area));
+    EXPECT_TRUE (area.contains (window->getBounds())) << window->getBounds().toString() << " in " << area.toString();
 
     // The editor fills the content area; the window keeps its own bounds.
     auto* content = dynamic_cast<MainComponent*> (window->getContentComponent());

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 using testing_support::samePixels;
 
@@ -31,11 +32,11 @@ protected:
     }
 
     // The gaps between the children show the main component's own fill.
-    void expectContentFillInColumns (int firstX, int endX)
+    void expectContentFillInColumns (int firstX, int endX, std::initializer_list<int> rows = { 3, 400, 797 })
     {
         const auto snapshot = main->createComponentSnapshot (main->getLocalBounds(), true, 1.0f);
         for (int x = firstX; x < endX; ++x)
-            for (const auto y : { 3, 400, 797 })
+            for (const auto y : rows)
                 EXPECT_EQ (snapshot.getPixelAt (x, y), contentBackground) << x << ", " << y;
     }
 
@@ -45,16 +46,19 @@ protected:
 
 TEST_F (MainComponentTest, StartsInCompareModeShowingTheSamplePhotoUntilTheLoopRuns)
 {
-    // Children in the order added: the hidden single view first.
+    // Children in the order added: the hidden single view first; the left panel inside the
+    // viewport that scrolls it.
     ASSERT_EQ (main->getNumChildComponents(), 5);
     EXPECT_EQ (main->getChildComponent (0), &main->singleView);
-    EXPECT_EQ (main->getChildComponent (1), &main->leftPanel);
+    EXPECT_EQ (main->getChildComponent (1), &main->leftPanelViewport);
+    EXPECT_EQ (main->leftPanelViewport.getViewedComponent(), &main->leftPanel);
     EXPECT_EQ (main->getChildComponent (2), &main->rightPanel);
     EXPECT_EQ (main->getChildComponent (3), &main->compareLeftView);
     EXPECT_EQ (main->getChildComponent (4), &main->compareRightView);
 
     EXPECT_FALSE (main->singleView.isVisible());
-    for (auto* child : { (juce::Component*) &main->leftPanel, (juce::Component*) &main->rightPanel,
+    for (auto* child : { (juce::Component*) &main->leftPanel, (juce::Component*) &main->leftPanelViewport,
+                         (juce::Component*) &main->rightPanel,
                          (juce::Component*) &main->compareLeftView, (juce::Component*) &main->compareRightView })
         EXPECT_TRUE (child->isVisible());
     EXPECT_TRUE (main->leftPanel.compareToggle.getToggleState());
@@ -103,11 +107,117 @@ TEST_F (MainComponentTest, LayoutTable)
     {
         SCOPED_TRACE (c.width);
         main->setSize (c.width, 800);
+        EXPECT_EQ (main->leftPanelViewport.getBounds(), juce::Rectangle<int> (0, 0, 205, 800));
         EXPECT_EQ (main->leftPanel.getBounds(), juce::Rectangle<int> (0, 0, 200, 800));
         EXPECT_EQ (main->rightPanel.getBounds(), c.right);
         EXPECT_EQ (main->singleView.getBounds(), c.single);
         EXPECT_EQ (main->compareLeftView.getBounds(), c.compareLeft);
         EXPECT_EQ (main->compareRightView.getBounds(), c.compareRight);
+    }
+}
+
+namespace
+{
+// A control a user can reach: wholly inside the editor's height and the topmost component at its
+// centre, so that a click there lands on it.
+bool isShownWhole (MainComponent& main, juce::Component& control)
+{
+    const auto area = main.getLocalArea (&control, control.getLocalBounds());
+
+    if (area.getY() < 0 || area.getBottom() > main.getHeight())
+        return false;
+
+    for (auto* c = main.getComponentAt (area.getCentre()); c != nullptr; c = c->getParentComponent())
+        if (c == &control)
+            return true;
+
+    return false;
+}
+
+// The wheel turned over the middle of the left panel, delivered to whatever lies there, as the
+// framework delivers it.
+void turnWheelOverLeftPanel (MainComponent& main, float deltaY)
+{
+    const juce::Point<int> spot { 100, main.getHeight() / 2 };
+    auto* under = main.getComponentAt (spot);
+    ASSERT_NE (under, nullptr);
+
+    const juce::MouseWheelDetails wheel { 0.0f, deltaY, false, false, false };
+    under->mouseWheelMove (testing_support::mouseEventAt (*under, under->getLocalPoint (&main, spot).toFloat()), wheel);
+}
+
+std::vector<juce::Component*> leftPanelChildren (MainComponent& main)
+{
+    auto& p = main.leftPanel;
+    return { &p.logo, &p.imageHeader, &p.openButton, &p.saveButton, &p.viewHeader, &p.compareToggle,
+             &p.watermarkToggle, &p.localEnhanceToggle, &p.adjustHeader, &p.smoothLabel, &p.smoothSlider,
+             &p.toneLabel, &p.toneSlider, &p.informationHeader, &p.feedbackButton, &p.aboutButton };
+}
+} // namespace
+
+// Laptop screens: the editor's height in a maximised or screen-high window is below the 765 that
+// the panel's rows need. Every control can still be brought into view with the wheel, and a bar
+// shows that the panel scrolls.
+TEST_F (MainComponentTest, EveryLeftPanelControlReachableOnShortScreens)
+{
+    // 1366 x 768 maximised, without and with a 28-pixel desktop panel; 1280 x 720 without and with
+    // one; the smallest window the limits allow.
+    main->setVisible (true); // hit-testing finds visible components only
+    for (const int height : { 740, 712, 692, 664, 572 })
+    {
+        SCOPED_TRACE (height);
+        main->setSize (1000, height);
+
+        // The scroll bar lies over the gap after the panel, which otherwise shows the content fill.
+        const auto snapshot = main->createComponentSnapshot (main->getLocalBounds(), true, 1.0f);
+        int barPixels = 0;
+        for (int x = 200; x < 205; ++x)
+            for (int y = 0; y < height; ++y)
+                barPixels += snapshot.getPixelAt (x, y) != contentBackground ? 1 : 0;
+        EXPECT_GT (barPixels, 5 * height / 2) << "no scroll bar beside the left panel";
+
+        const auto children = leftPanelChildren (*main);
+        for (size_t i = 0; i < children.size(); ++i)
+        {
+            auto* control = children[i];
+            for (int turns = 0; turns < 200 && ! isShownWhole (*main, *control); ++turns)
+            {
+                const bool above = main->getLocalArea (control, control->getLocalBounds()).getY() < 0;
+                turnWheelOverLeftPanel (*main, above ? 0.25f : -0.25f);
+            }
+
+            EXPECT_TRUE (isShownWhole (*main, *control))
+                << "child " << i << " at " << main->getLocalArea (control, control->getLocalBounds()).toString();
+        }
+
+        // Back up to the logo for the next height.
+        for (int turns = 0; turns < 200 && ! isShownWhole (*main, main->leftPanel.logo); ++turns)
+            turnWheelOverLeftPanel (*main, 0.25f);
+    }
+}
+
+// Where the rows fit, nothing moves: every control where the fixed layout puts it, no scroll bar,
+// and the wheel scrolls nothing.
+TEST_F (MainComponentTest, LeftPanelUnchangedWhereItsRowsFit)
+{
+    main->setVisible (true);
+
+    for (const int height : { 765, 800, 1352 })
+    {
+        SCOPED_TRACE (height);
+        main->setSize (1000, height);
+        turnWheelOverLeftPanel (*main, -1.0f);
+
+        const auto children = leftPanelChildren (*main);
+        for (size_t i = 0; i < children.size(); ++i)
+        {
+            SCOPED_TRACE (i);
+            auto* control = children[i];
+            EXPECT_EQ (main->getLocalArea (control, control->getLocalBounds()), control->getBounds());
+            EXPECT_TRUE (isShownWhole (*main, *control));
+        }
+
+        expectContentFillInColumns (200, 205, { 3, height / 2, height - 3 });
     }
 }
 

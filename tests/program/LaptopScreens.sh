@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Starts the real program on laptop-sized screens, 1366 x 768 and 1280 x 720, each a bare Xvfb of
+# its own (no window manager), first as it opens and then maximised with its title bar's button.
+# Expects the whole window on the screen, and the About row, the lowest control of the left
+# panel, to be brought into view with the mouse wheel and to open the About box when clicked.
+# Usage: bash LaptopScreens.sh <path-to-Lumetta> <scratch-folder>; screenshots go to the folder.
+set -u
+
+binary=${1:?path to the program}
+scratch=${2:?scratch folder}
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+# The outer run starts one X server per screen size and runs the checks inside each.
+if [ "${3:-}" = "" ]; then
+    mkdir -p "$scratch"
+    rm -f "$scratch"/*.png
+    status=0
+    for screen in 1366x768 1280x720; do
+        xvfb-run -a -s "-screen 0 ${screen}x24" bash "$here/LaptopScreens.sh" "$binary" "$scratch" "$screen" \
+            || status=1
+    done
+    echo "screenshots: $(ls "$scratch"/*.png 2>/dev/null | tr '\n' ' ')"
+    exit $status
+fi
+
+screen=$3
+source "$here/support/ProgramTestSupport.sh"
+
+read -r SCREEN_W SCREEN_H < <(xdotool getdisplaygeometry)
+if [ "${SCREEN_W}x$SCREEN_H" != "$screen" ]; then
+    echo "the X server's screen is ${SCREEN_W}x$SCREEN_H, not $screen" >&2
+    exit 1
+fi
+
+# The window's geometry into X, Y, W, H and the content area (1-pixel border, 26-pixel title bar)
+# into CX, CY, CW, CH.
+read_geometry() {
+    local GEO_X GEO_Y GEO_WIDTH GEO_HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$WID" | grep -E '^(X|Y|WIDTH|HEIGHT)=' | sed 's/^/GEO_/')"
+    X=$GEO_X Y=$GEO_Y W=$GEO_WIDTH H=$GEO_HEIGHT
+    CX=$((X + 1)) CY=$((Y + 27)) CW=$((W - 2)) CH=$((H - 28))
+}
+
+expect_on_screen() { # label
+    echo "$1: window at $X,$Y size ${W}x$H on a ${SCREEN_W}x$SCREEN_H screen"
+    if [ "$X" -lt 0 ] || [ "$Y" -lt 0 ] || [ $((X + W)) -gt "$SCREEN_W" ] || [ $((Y + H)) -gt "$SCREEN_H" ]; then
+        fail "$1: the window (${W}x$H at $X,$Y) reaches beyond the ${SCREEN_W}x$SCREEN_H screen"
+    fi
+}
+
+# Turns the wheel down over the left panel until it can go no further, then clicks where the
+# About row then lies: the last 35 pixels of the panel's 765, or of the content when shorter.
+# Expects the About box to open.
+click_about() { # label
+    local label=$1
+    xdotool mousemove --sync $((CX + 100)) $((CY + CH / 2))
+    for _ in $(seq 1 30); do xdotool click 5; sleep 0.05; done
+    sleep 1
+    local bottom=$((CH < 765 ? CH : 765))
+    import -window root "$scratch/$screen-$label-scrolled.png"
+    xdotool mousemove --sync $((CX + 60)) $((CY + bottom - 17)) click 1
+    local about
+    about=$(timeout 20 xdotool search --sync --onlyvisible --name '^About$' 2>/dev/null | head -n 1)
+    if [ -z "$about" ]; then
+        fail "$label: no About box after scrolling the left panel and clicking its last row"
+    else
+        echo "$label: the About box opened"
+        sleep 1
+        import -window root "$scratch/$screen-$label-about.png"
+    fi
+}
+
+run_once() { # label maximise(0/1)
+    local label=$1 maximise=$2
+    CONFIG=$(mktemp -d)
+    env -u LC_ALL -u LC_MESSAGES XDG_CONFIG_HOME="$CONFIG" LANG=en_US.UTF-8 "$binary" \
+        > "$scratch/$screen-$label.out" 2>&1 &
+    PID=$!
+
+    WID=$(find_window)
+    if [ -z "$WID" ]; then
+        fail "$label: no window within 120 s"
+    else
+        read_geometry
+        if [ "$maximise" = 1 ]; then
+            # The maximise button sits left of the close button at the right end of the title bar.
+            local buttonWidth=$((26 * 12 / 10))
+            xdotool mousemove --sync $((CX + CW - buttonWidth - buttonWidth / 2)) $((Y + 1 + 13)) click 1
+            sleep 2
+            read_geometry
+            if [ "$W" -ne "$SCREEN_W" ] || [ "$H" -ne "$SCREEN_H" ]; then
+                fail "$label: maximised to ${W}x$H, not the ${SCREEN_W}x$SCREEN_H screen"
+            fi
+        fi
+        expect_on_screen "$label"
+        sleep 3
+        import -window root "$scratch/$screen-$label.png"
+        click_about "$label"
+    fi
+
+    # The About box holds a modal loop; this run has shown what it should.
+    kill "$PID" 2>/dev/null
+    wait "$PID" 2>/dev/null
+    rm -rf "$CONFIG"
+}
+
+run_once normal 0
+run_once maximised 1
+
+if [ $failures -ne 0 ]; then
+    echo "$screen: $failures check(s) failed" >&2
+    exit 1
+fi
+echo "$screen: all checks passed"
