@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/DesktopWorkArea.h"
 #include "feedback/FeedbackDialog.h"
 #include "ui/FileDialogBlock.h"
 #include "ui/MainComponent.h"
@@ -27,7 +28,7 @@ TavikVellLumettaApplication::MainWindow::MainWindow (const juce::String& name)
     // than 800, and the left panel scrolls where its rows do not fit.
     setResizeLimits (800, 600, 10000, 10000);
 
-    setBounds (initialBounds (getParentMonitorArea()));
+    setBounds (initialBounds (desktopWorkAreaFor (getParentMonitorArea())));
 
     auto editor = std::make_unique<MainComponent>();
     // The editor knows nothing of feedback: the Feedback row opens the form from here, which
@@ -56,6 +57,18 @@ void TavikVellLumettaApplication::MainWindow::closeButtonPressed()
 
     if (auto* application = juce::JUCEApplicationBase::getInstance())
         application->systemRequestedQuit();
+}
+
+void TavikVellLumettaApplication::MainWindow::maximiseButtonPressed()
+{
+    juce::DocumentWindow::maximiseButtonPressed();
+
+    // The framework maximises over the whole display on Linux, where the desktop's panels would
+    // cover the title bar or the window's bottom: the window takes the free part only, and stays
+    // maximised for the framework (the button shows its restore shape).
+    if (isFullScreen())
+        if (auto* peer = getPeer())
+            peer->setBounds ((desktopWorkAreaFor (getBounds()).toFloat() * getDesktopScaleFactor()).toNearestInt(), true);
 }
 
 juce::Rectangle<int> TavikVellLumettaApplication::MainWindow::initialBounds (juce::Rectangle<int> userArea)

@@ -12,6 +12,9 @@ public:
     // Detaches our look-and-feel and asks the application to quit.
     void closeButtonPressed() override;
 
+    // Maximises into the part of the display that the desktop's panels leave free.
+    void maximiseButtonPressed() override;
+
     // The window's bounds for a user area (the display without the desktop's panels): a tenth of
     // its size in from the desktop origin, half its width and 0.65 of its height, at least
     // 1000 x 800; then cut to the area and moved into it where it does not fit.

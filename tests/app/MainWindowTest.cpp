@@ -1,6 +1,8 @@
+#include "app/DesktopWorkArea.h"
 #include "app/MainWindow.h"
 #include "app/TavikDocumentWindowButton.h"
 #include "feedback/FeedbackDialogComponent.h"
+#include "tests/support/TestHelpers.h"
 #include "ui/FileDialogBlock.h"
 #include "ui/MainComponent.h"
 
@@ -77,7 +79,7 @@ TEST_F (MainWindowTest, IsSetUpWithOurTitleBarAndTheEditor)
     EXPECT_EQ (constrainer->getMaximumHeight(), 10000);
     EXPECT_EQ (window->getBorderThickness(), juce::BorderSize<int> (1)); // no resizable border
 
-    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    const auto area = desktopWorkAreaFor (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea);
     EXPECT_EQ (window->getBounds(), MainWindow::initialBounds (area));
     EXPECT_TRUE (area.contains (window->getBounds())) << window->getBounds().toString() << " in " << area.toString();
 
@@ -95,6 +97,27 @@ TEST_F (MainWindowTest, IsSetUpWithOurTitleBarAndTheEditor)
     EXPECT_EQ (window->getCloseButton()->getName(), "close");
     EXPECT_EQ (window->getMinimiseButton()->getName(), "minimise");
     EXPECT_EQ (window->getMaximiseButton()->getName(), "maximise");
+}
+
+// Maximised, the window takes the display's free part and its button shows the restore shape;
+// the same button brings back the bounds it had.
+TEST_F (MainWindowTest, MaximiseFillsTheWorkAreaAndRestores)
+{
+    const auto before = window->getBounds();
+    auto* maximise = window->getMaximiseButton();
+    ASSERT_NE (maximise, nullptr);
+
+    maximise->triggerClick();
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([this] { return window->isFullScreen(); }, 5000));
+    testing_support::pumpMessages (200);
+    EXPECT_EQ (window->getBounds(), desktopWorkAreaFor (before));
+    EXPECT_TRUE (maximise->getToggleState());
+
+    maximise->triggerClick();
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([this] { return ! window->isFullScreen(); }, 5000));
+    testing_support::pumpMessages (200);
+    EXPECT_EQ (window->getBounds(), before);
+    EXPECT_FALSE (maximise->getToggleState());
 }
 
 TEST_F (MainWindowTest, ColoursGoIntoTheSchemeAndTheColourTable)

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Starts the real program on laptop-sized screens, 1366 x 768 and 1280 x 720, each a bare Xvfb of
-# its own (no window manager), first as it opens and then maximised with its title bar's button.
-# Expects the whole window on the screen, and the About row, the lowest control of the left
-# panel, to be brought into view with the mouse wheel and to open the About box when clicked.
+# its own (no window manager), first as it opens and then maximised with its title bar's button;
+# and on 1366 x 768 with a 28-pixel desktop panel at the top, whose free part a window manager
+# would publish in the root window's _NET_WORKAREA (set here by hand).
+# Expects the whole window within the screen's free part, and the About row, the lowest control of
+# the left panel, to be brought into view with the mouse wheel and to open the About box when
+# clicked.
 # Usage: bash LaptopScreens.sh <path-to-Lumetta> <scratch-folder>; screenshots go to the folder.
 set -u
 
@@ -15,21 +18,33 @@ if [ "${3:-}" = "" ]; then
     mkdir -p "$scratch"
     rm -f "$scratch"/*.png
     status=0
-    for screen in 1366x768 1280x720; do
-        xvfb-run -a -s "-screen 0 ${screen}x24" bash "$here/LaptopScreens.sh" "$binary" "$scratch" "$screen" \
-            || status=1
+    # screen size, work area (x,y,width,height) or "" for the whole screen
+    for case in "1366x768 " "1280x720 " "1366x768 0,28,1366,740"; do
+        read -r screen area <<< "$case"
+        # -noreset: the root window's properties must outlive the client that sets them.
+        xvfb-run -a -s "-screen 0 ${screen}x24 -noreset" \
+            bash "$here/LaptopScreens.sh" "$binary" "$scratch" "$screen" "$area" || status=1
     done
     echo "screenshots: $(ls "$scratch"/*.png 2>/dev/null | tr '\n' ' ')"
     exit $status
 fi
 
-screen=$3
+screen=$3 area=${4:-}
 source "$here/support/ProgramTestSupport.sh"
 
 read -r SCREEN_W SCREEN_H < <(xdotool getdisplaygeometry)
 if [ "${SCREEN_W}x$SCREEN_H" != "$screen" ]; then
     echo "the X server's screen is ${SCREEN_W}x$SCREEN_H, not $screen" >&2
     exit 1
+fi
+
+# The part of the screen the window must keep to: the whole screen, or the published work area.
+if [ -n "$area" ]; then
+    xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "$area"
+    IFS=, read -r AREA_X AREA_Y AREA_W AREA_H <<< "$area"
+    screen="$screen-panel"
+else
+    AREA_X=0 AREA_Y=0 AREA_W=$SCREEN_W AREA_H=$SCREEN_H
 fi
 
 # The window's geometry into X, Y, W, H and the content area (1-pixel border, 26-pixel title bar)
@@ -42,9 +57,10 @@ read_geometry() {
 }
 
 expect_on_screen() { # label
-    echo "$1: window at $X,$Y size ${W}x$H on a ${SCREEN_W}x$SCREEN_H screen"
-    if [ "$X" -lt 0 ] || [ "$Y" -lt 0 ] || [ $((X + W)) -gt "$SCREEN_W" ] || [ $((Y + H)) -gt "$SCREEN_H" ]; then
-        fail "$1: the window (${W}x$H at $X,$Y) reaches beyond the ${SCREEN_W}x$SCREEN_H screen"
+    echo "$screen $1: window at $X,$Y size ${W}x$H; free area ${AREA_W}x$AREA_H at $AREA_X,$AREA_Y"
+    if [ "$X" -lt "$AREA_X" ] || [ "$Y" -lt "$AREA_Y" ] || [ $((X + W)) -gt $((AREA_X + AREA_W)) ] \
+        || [ $((Y + H)) -gt $((AREA_Y + AREA_H)) ]; then
+        fail "$screen $1: the window (${W}x$H at $X,$Y) reaches beyond the free ${AREA_W}x$AREA_H at $AREA_X,$AREA_Y"
     fi
 }
 
@@ -62,9 +78,9 @@ click_about() { # label
     local about
     about=$(timeout 20 xdotool search --sync --onlyvisible --name '^About$' 2>/dev/null | head -n 1)
     if [ -z "$about" ]; then
-        fail "$label: no About box after scrolling the left panel and clicking its last row"
+        fail "$screen $label: no About box after scrolling the left panel and clicking its last row"
     else
-        echo "$label: the About box opened"
+        echo "$screen $label: the About box opened"
         sleep 1
         import -window root "$scratch/$screen-$label-about.png"
     fi
@@ -79,7 +95,7 @@ run_once() { # label maximise(0/1)
 
     WID=$(find_window)
     if [ -z "$WID" ]; then
-        fail "$label: no window within 120 s"
+        fail "$screen $label: no window within 120 s"
     else
         read_geometry
         if [ "$maximise" = 1 ]; then
@@ -88,8 +104,8 @@ run_once() { # label maximise(0/1)
             xdotool mousemove --sync $((CX + CW - buttonWidth - buttonWidth / 2)) $((Y + 1 + 13)) click 1
             sleep 2
             read_geometry
-            if [ "$W" -ne "$SCREEN_W" ] || [ "$H" -ne "$SCREEN_H" ]; then
-                fail "$label: maximised to ${W}x$H, not the ${SCREEN_W}x$SCREEN_H screen"
+            if [ "$X,$Y,$W,$H" != "$AREA_X,$AREA_Y,$AREA_W,$AREA_H" ]; then
+                fail "$screen $label: maximised to ${W}x$H at $X,$Y, not the free ${AREA_W}x$AREA_H at $AREA_X,$AREA_Y"
             fi
         fi
         expect_on_screen "$label"
