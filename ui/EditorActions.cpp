@@ -5,6 +5,7 @@
 #include "engine/ProcessingRun.h"
 #include "engine/ResultComposition.h"
 #include "localisation/StringLookup.h"
+#include "ui/FileDialog.h"
 #include "ui/FileDialogBlock.h"
 #include "ui/LeftComponentsSidePanel.h"
 #include "ui/RightComponentsSidePanel.h"
@@ -15,7 +16,9 @@
 
 namespace
 {
-const juce::String filePatterns ("*.jpg;*.jpeg;*.png");
+// Both cases: the desktop's dialog matches patterns case-sensitively, and cameras and scanners
+// write upper-case names (DSC_0001.JPG).
+const juce::String filePatterns ("*.jpg;*.JPG;*.jpeg;*.JPEG;*.png;*.PNG");
 
 juce::String localised (const wchar_t* key)
 {
@@ -75,15 +78,31 @@ void showSaveFailure (const juce::File& file, const juce::String& reason)
                                             file.getFileName() + ": " + reason, {}, nullptr, nullptr);
 }
 
-// The dialog runs with the editor's window blocked: the framework's Linux dialogs would let the
-// editor go on taking input underneath.
-bool showWithEditorBlocked (juce::FileChooser& chooser, int flags)
+// The dialog runs with the editor's window blocked: the desktop's dialog is another program, and
+// the editor would go on taking input underneath. An empty file when the user cancelled.
+juce::File chooseWithEditorBlocked (const FileDialog& dialog)
 {
     if (gLeftPanel == nullptr)
-        return chooser.showDialog (flags, nullptr);
+        return dialog.show();
 
     const FileDialogBlock block (*gLeftPanel);
-    return chooser.showDialog (flags, nullptr);
+    return dialog.show();
+}
+
+juce::File askForPhotoToOpen()
+{
+    return chooseWithEditorBlocked (FileDialog (FileDialog::Purpose::open, localised (L"IDS_OPEN_TITLE"),
+                                                juce::File::getSpecialLocation (juce::File::userPicturesDirectory),
+                                                filePatterns));
+}
+
+// The Save dialog, starting in the given file's folder with its name filled in (an empty file: where
+// the desktop chooses, with no name). It asks before accepting the name of an existing file.
+// An empty file when the user cancelled.
+juce::File askForNameToSaveUnder (const juce::File& startingFile)
+{
+    return chooseWithEditorBlocked (FileDialog (FileDialog::Purpose::save, localised (L"IDS_SAVE_TITLE"),
+                                                startingFile, filePatterns));
 }
 
 // Asked again once a dialog has returned: a run that got under way meanwhile owns the state that
@@ -99,15 +118,12 @@ void openImageFile()
     if (gIsProcessing || FileDialogBlock::isActive())
         return;
 
-    juce::FileChooser chooser (localised (L"IDS_OPEN_TITLE"),
-                               juce::File::getSpecialLocation (juce::File::userPicturesDirectory),
-                               filePatterns, true);
+    const auto chosen = askForPhotoToOpen();
 
-    if (! showWithEditorBlocked (chooser, juce::FileBrowserComponent::openMode
-                                              | juce::FileBrowserComponent::canSelectFiles))
+    if (chosen == juce::File())
         return;
 
-    openChosenImageFile (chooser.getResult());
+    openChosenImageFile (chosen);
 }
 
 void openChosenImageFile (const juce::File& chosen)
@@ -126,14 +142,12 @@ void saveResultImage()
     if (gIsProcessing || FileDialogBlock::isActive())
         return;
 
-    juce::FileChooser chooser (localised (L"IDS_SAVE_TITLE"), juce::File(), filePatterns, true);
+    const auto chosen = askForNameToSaveUnder ({});
 
-    if (! showWithEditorBlocked (chooser, juce::FileBrowserComponent::saveMode
-                                              | juce::FileBrowserComponent::canSelectFiles
-                                              | juce::FileBrowserComponent::warnAboutOverwriting))
+    if (chosen == juce::File())
         return;
 
-    writeResultImageForChosenFile (chooser.getResult());
+    writeResultImageForChosenFile (chosen);
 }
 
 void writeResultImageForChosenFile (const juce::File& chosen)

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-// Keeps a window from reacting while a native file dialog is up. On Linux the framework runs the
-// dialog (zenity or kdialog) as a child process and goes on dispatching events meanwhile, with no
-// modal state of its own: without this the editor would take clicks, wheel steps and keys, start
-// a second run or quit underneath the dialog. While the block exists an empty modal component in
+// Keeps a window from reacting while a file dialog is up. The desktop's dialog (zenity or kdialog)
+// is another program, and FileDialog goes on dispatching events while it runs, with no modal
+// state of its own: without this the editor would take clicks, wheel steps and keys, start a
+// second run or quit underneath the dialog. While the block exists an empty modal component in
 // the window turns every mouse, wheel and key event for the window, its title bar included, away.
 // When the block ends, the keyboard focus goes back to the component that had it, if it is still
 // there. Blocks are made, ended and asked about on the message thread only.

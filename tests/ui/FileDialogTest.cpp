@@ -2,6 +2,7 @@
 #include "engine/ProcessingRun.h"
 #include "tests/support/TestHelpers.h"
 #include "tests/ui/EditorTestFixture.h"
+#include "tests/ui/FrameworkChooserUser.h"
 #include "tests/ui/StandInZenity.h"
 #include "ui/EditorActions.h"
 #include "ui/FileDialogBlock.h"
@@ -269,11 +270,11 @@ TEST_F (FileDialogTest, dialogsAskWithTheirTitlesAndPatternsAndSaveWarnsBeforeOv
 
     const Case cases[] = {
         { "Open", [] { openImageFile(); },
-          { "--file-selection", "--title=Please select the image you want to load...", "--file-filter=*.jpg *.jpeg *.png" },
+          { "--file-selection", "--title=Please select the image you want to load...", "--file-filter=*.jpg *.JPG *.jpeg *.JPEG *.png *.PNG" },
           { "--save", "--confirm-overwrite", "--multiple", "--directory" } },
         { "Save", [] { saveResultImage(); },
           { "--file-selection", "--confirm-overwrite", "--title=Please input the image name you want to save...", "--save",
-            "--file-filter=*.jpg *.jpeg *.png" },
+            "--file-filter=*.jpg *.JPG *.jpeg *.JPEG *.png *.PNG" },
           { "--multiple", "--directory" } },
     };
 
@@ -295,4 +296,50 @@ TEST_F (FileDialogTest, dialogsAskWithTheirTitlesAndPatternsAndSaveWarnsBeforeOv
 
         EXPECT_FALSE (FileDialogBlock::isActive());
     }
+}
+
+TEST_F (FileDialogTest, aFailedDesktopDialogGivesTheFrameworksChooserWithTheWindowStillBlocked)
+{
+    EditorWindow window (*editor);
+    pumpMessages (100);
+    auto& left = editor->leftPanel;
+    const auto before = stateOf (window);
+    bool blockedMeanwhile = false;
+
+    const auto userTries = [&]
+    {
+        blockedMeanwhile = FileDialogBlock::isActive();
+        clickThroughItsWindow (left.localEnhanceToggle);
+        clickThroughItsWindow (left.compareToggle);
+        clickThroughItsWindow (*window.getCloseButton());
+    };
+
+    // Open: zenity refuses (as it does a title its locale cannot encode); the photo is chosen in
+    // the framework's chooser and opens.
+    zenity.failWith (255);
+    {
+        FrameworkChooserUser user (copyOfPhoto ("test_oneface_hopper.jpg"), userTries);
+        openImageFile();
+        EXPECT_EQ (user.timesShown, 1);
+        EXPECT_EQ (user.title, "Please select the image you want to load...");
+    }
+    EXPECT_TRUE (blockedMeanwhile);
+    EXPECT_TRUE (stateOf (window) == before) << "a control reacted while the chooser was up";
+    EXPECT_EQ (window.closeRequests, 0);
+    EXPECT_FALSE (FileDialogBlock::isActive());
+    EXPECT_EQ (gOriginalImage.getBounds(), juce::Rectangle<int> (0, 0, 512, 600));
+    waitForRunToEnd();
+
+    // Save: zenity cannot be started at all; the name is given in the framework's chooser.
+    zenity.makeUnrunnable();
+    const auto target = photos.folder.getChildFile ("saved.png");
+    blockedMeanwhile = false;
+    {
+        FrameworkChooserUser user (target, userTries);
+        saveResultImage();
+        EXPECT_EQ (user.timesShown, 1);
+    }
+    EXPECT_TRUE (blockedMeanwhile);
+    EXPECT_TRUE (target.existsAsFile());
+    EXPECT_EQ (window.closeRequests, 0);
 }

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
-StandInZenity::StandInZenity()
-    : previousPath (juce::SystemStats::getEnvironmentVariable ("PATH", {}))
+StandInZenity::StandInZenity (const juce::String& programName)
+    : previousPath (juce::SystemStats::getEnvironmentVariable ("PATH", {})), name (programName)
 {
     const auto folder = temp.folder.getFullPathName();
-    const auto script = temp.folder.getChildFile ("zenity");
+    const auto script = temp.folder.getChildFile (name);
 
     script.replaceWithText ("#!/bin/sh\n"
                             "dir='" + folder + "'\n"
@@ -22,7 +22,13 @@ StandInZenity::StandInZenity()
                             "while [ ! -e \"$dir/release\" ] && [ $(( $(date +%s%N) / 1000000 )) -lt $end ]; do sleep 0.02; done\n"
                             "rm -f \"$dir/release\"\n"
                             "rm -f \"$dir/up\"\n"
-                            "if [ -n \"$answer\" ]; then echo \"$answer\"; exit 0; fi\n"
+                            "ending=$(cat \"$dir/ending\" 2>/dev/null)\n"
+                            "rm -f \"$dir/ending\"\n"
+                            "case \"$ending\" in\n"
+                            "    exit*) exit ${ending#exit } ;;\n"
+                            "    signal) kill -s KILL $$ ;;\n"
+                            "esac\n"
+                            "if [ -n \"$answer\" ]; then printf '%s\\n' \"$answer\"; exit 0; fi\n"
                             "exit 1\n",
                             false, false, "\n"); // a "\r" after the interpreter would make it unrunnable
     script.setExecutePermission (true);
@@ -46,6 +52,26 @@ void StandInZenity::cancel (double delaySeconds)
 {
     temp.folder.getChildFile ("answer").deleteFile();
     temp.folder.getChildFile ("delay").replaceWithText (juce::String (juce::roundToInt (delaySeconds * 1000.0)));
+}
+
+void StandInZenity::failWith (int exitCode)
+{
+    cancel();
+    temp.folder.getChildFile ("ending").replaceWithText ("exit " + juce::String (exitCode));
+}
+
+void StandInZenity::kill()
+{
+    cancel();
+    temp.folder.getChildFile ("ending").replaceWithText ("signal");
+}
+
+void StandInZenity::makeUnrunnable()
+{
+    const auto script = temp.folder.getChildFile (name);
+    script.replaceWithText ("#!/nonexistent/interpreter\n" + script.loadFileAsString().fromFirstOccurrenceOf ("\n", false, false),
+                            false, false, "\n");
+    script.setExecutePermission (true);
 }
 
 int StandInZenity::timesStarted() const

@@ -4,13 +4,13 @@
 
 #include <juce_core/juce_core.h>
 
-// An executable named zenity first on PATH while the object lives, standing in for the desktop's
-// file dialog that the framework runs: it notes its arguments, waits, then prints the answer, or
-// without one ends as a cancelled dialog does.
+// An executable named zenity (or another dialog program, kdialog say) first on PATH while the
+// object lives, standing in for the desktop's file dialog: it notes its arguments, waits, then
+// prints the answer, or without one ends as a cancelled dialog does (exit code 1).
 class StandInZenity
 {
 public:
-    StandInZenity();
+    explicit StandInZenity (const juce::String& programName = "zenity");
     ~StandInZenity();
 
     // What the next dialog returns, after the given wait or a release(); any dialog after it is
@@ -18,6 +18,12 @@ public:
     // Answer with copies of shared files: a save dialog given a file's name replaces it.
     void answer (const juce::File& chosen, double delaySeconds = 0.0);
     void cancel (double delaySeconds = 0.0);
+    // The next dialog prints nothing and ends with this exit code, as one that failed does.
+    void failWith (int exitCode);
+    // The next dialog is ended by a signal.
+    void kill();
+    // The file stays on PATH, executable, but can no longer be started: its interpreter is gone.
+    void makeUnrunnable();
 
     int timesStarted() const;
     juce::StringArray lastArguments() const;
@@ -31,4 +37,5 @@ public:
 private:
     testing_support::TemporaryFolder temp;
     juce::String previousPath;
+    juce::String name;
 };
