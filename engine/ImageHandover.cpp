@@ -2,11 +2,30 @@
 
 #include "engine/ImageBuffers.h"
 
-ImageHandover::ImageHandover (const juce::Image& imageToHand, int numberOfCopies)
+#include <new>
+
+ImageHandover::ImageHandover (const juce::Image& imageToHand, int numberOfCopies, const ReducedCopies& reductionsOfImage)
     : image (imageToHand)
 {
     for (int i = 0; i < numberOfCopies; ++i)
         copies.push_back (copyImageOrShare (image));
+
+    if (numberOfCopies <= 0)
+        return;
+
+    if (reductionsOfImage.fitImage (image))
+    {
+        reductions = reductionsOfImage;
+        return;
+    }
+
+    try
+    {
+        reductions.makeFrom (image);
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
 }
 
 juce::Image ImageHandover::takeCopy()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/ReducedCopies.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <vector>
@@ -11,12 +13,16 @@
 // only for the exchange, not for copying or freeing large pixel buffers.
 // One thread uses a handover; it is not shared. Nothing in it throws: when memory runs out for a
 // copy, a view is given the image itself, which nobody changes in place.
+// The views share one set of the image's reduced copies: those given, made from this very image
+// (the composition's), or else made here with the copies.
 class ImageHandover
 {
 public:
-    ImageHandover (const juce::Image& image, int numberOfCopies);
+    ImageHandover (const juce::Image& image, int numberOfCopies, const ReducedCopies& reductionsOfImage = {});
 
     const juce::Image& getImage() const noexcept { return image; }
+    // Empty when memory ran out for them.
+    const ReducedCopies& getReducedCopies() const noexcept { return reductions; }
 
     // One of the copies made beforehand; a new copy once they have all been taken.
     juce::Image takeCopy();
@@ -26,6 +32,7 @@ public:
 
 private:
     juce::Image image;
+    ReducedCopies reductions;
     std::vector<juce::Image> copies;
     std::vector<juce::Image> released;
 };

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -23,6 +24,24 @@ bool sameLayout (const juce::Image& a, const juce::Image& b)
 // The result that the last composition replaced. Once the views have moved on to the newer one,
 // this is its only holder, and the next composition writes into it rather than into new memory.
 juce::Image spareResult;
+
+// The reduced copies of the last result, and those of the one before, which the views let go of
+// when they take the newer ones: the next composition writes into them.
+ReducedCopies resultReductions, spareReductions;
+
+// The views draw the result through these when they show it smaller than its size. Failing to
+// make them only costs the views that quality, never the result.
+void makeReductionsOfResult (ReducedCopies buffers)
+{
+    try
+    {
+        buffers.makeFrom (gResultImage);
+        resultReductions = std::move (buffers);
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+}
 } // namespace
 
 juce::Image blendLayers (const juce::Image& photo, const juce::Image& smoothLayer, const juce::Image& toneLayer,
@@ -88,8 +107,15 @@ void renderResult()
     {
         gResultImage = {};
         spareResult = {};
+        resultReductions.clear();
+        spareReductions.clear();
         return;
     }
+
+    // None are valid until this composition is done, so that one that fails half way leaves none
+    // that belong to another result. The last ones become the spare, as the last result does.
+    auto reductionBuffers = std::exchange (spareReductions, ReducedCopies());
+    spareReductions = std::exchange (resultReductions, ReducedCopies());
 
     // The new result goes into the spare only while nobody else holds it; otherwise into a new
     // image, so that a result handed out earlier (to a view, to Save) never changes.
@@ -109,32 +135,42 @@ void renderResult()
 
     spareResult = std::exchange (gResultImage, std::move (result));
 
-    juce::Graphics g (gResultImage);
-
-    if (gWatermarkEnabled)
+    // The context is gone before the reduced copies read the result.
     {
-        const auto box = getWatermarkBox (gResultImage.getWidth(), gResultImage.getHeight()).toFloat();
+        juce::Graphics g (gResultImage);
 
-        // An empty box would leave the logo at its own coordinates and size: too small a photo
-        // gets no watermark.
-        if (! gWatermarkPath.isEmpty() && ! box.isEmpty())
-            g.fillPath (gWatermarkPath, gWatermarkPath.getTransformToScaleToFit (box, true, juce::Justification::centred));
-    }
-
-    if (gLocateFacesEnabled)
-    {
-        auto& random = juce::Random::getSystemRandom();
-
-        for (const auto& square : gFaceSquares)
+        if (gWatermarkEnabled)
         {
-            const auto blue = (juce::uint8) random.nextInt (256);
-            const auto green = (juce::uint8) random.nextInt (256);
-            const auto red = (juce::uint8) random.nextInt (256);
+            const auto box = getWatermarkBox (gResultImage.getWidth(), gResultImage.getHeight()).toFloat();
 
-            g.setColour (juce::Colour (red, green, blue));
-            g.drawRect (square.toFloat(), 7.5f);
+            // An empty box would leave the logo at its own coordinates and size: too small a photo
+            // gets no watermark.
+            if (! gWatermarkPath.isEmpty() && ! box.isEmpty())
+                g.fillPath (gWatermarkPath, gWatermarkPath.getTransformToScaleToFit (box, true, juce::Justification::centred));
+        }
+
+        if (gLocateFacesEnabled)
+        {
+            auto& random = juce::Random::getSystemRandom();
+
+            for (const auto& square : gFaceSquares)
+            {
+                const auto blue = (juce::uint8) random.nextInt (256);
+                const auto green = (juce::uint8) random.nextInt (256);
+                const auto red = (juce::uint8) random.nextInt (256);
+
+                g.setColour (juce::Colour (red, green, blue));
+                g.drawRect (square.toFloat(), 7.5f);
+            }
         }
     }
+
+    makeReductionsOfResult (std::move (reductionBuffers));
+}
+
+const ReducedCopies& getReducedCopiesOfResult()
+{
+    return resultReductions;
 }
 
 void finishProcessing()
@@ -145,7 +181,8 @@ void finishProcessing()
 
     // Made before the lock, so that the views' copies are made before the message thread is held
     // and what the views let go of is freed after it is free again.
-    ImageHandover handover (gResultImage, gEditorCallbacks.showResult ? EditorCallbacks::resultViewCount : 0);
+    ImageHandover handover (gResultImage, gEditorCallbacks.showResult ? EditorCallbacks::resultViewCount : 0,
+                            getReducedCopiesOfResult());
     const MessageThreadLock lock;
 
     if (lock.lockWasGained())

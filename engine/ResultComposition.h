@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EditingState.h"
+#include "engine/ReducedCopies.h"
 
 // Composes gResultImage: a fresh copy of the photo holding the blend of photo, smoothed and
 // toned layer by the Smooth and Tone weights, then the watermark and the face outlines as set.
@@ -8,6 +9,11 @@
 // more may be written again; a result that someone still holds never changes.
 // Takes no lock: callers on the message thread hold gRenderMutex.
 void renderResult();
+
+// The reduced copies (for display only) of the result the last renderResult composed on this
+// thread; empty when making them failed. Valid only until gResultImage is set by anyone else:
+// read it right after renderResult, as the code that hands the result to the views does.
+const ReducedCopies& getReducedCopiesOfResult();
 
 // Ends a processing run: stops the result views' animation, composes the result and hands it to
 // the result views under the message-thread lock, through the editor's callbacks (none are

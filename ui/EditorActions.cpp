@@ -39,10 +39,11 @@ void composeUnderRenderMutex()
     }
 }
 
+// Called right after a composition: the views share the reduced copies made with the result.
 void giveResultToView (ZoomedImageComponent* view)
 {
     if (view != nullptr)
-        view->setImage (gResultImage);
+        view->setImage (gResultImage, getReducedCopiesOfResult());
 }
 
 void recomposeAndShow()

@@ -4,6 +4,7 @@
 #include "localisation/StringLookup.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 ViewMode gViewMode = compareViews;
@@ -65,6 +66,25 @@ ZoomedImageComponent::~ZoomedImageComponent() = default;
 
 void ZoomedImageComponent::setImage (juce::Image image)
 {
+    takeImage (image);
+    makeOwnReductions();
+    showGivenImage (image);
+}
+
+void ZoomedImageComponent::setImage (juce::Image image, const ReducedCopies& reductionsOfImage)
+{
+    takeImage (image);
+
+    if (reductionsOfImage.fitImage (image))
+        reductions = reductionsOfImage;
+    else
+        makeOwnReductions();
+
+    showGivenImage (image);
+}
+
+void ZoomedImageComponent::takeImage (const juce::Image& image)
+{
     // The given image is shown first, so that the area of the old copy shown so far is let go:
     // a copy that nobody else shares then takes the new pixels in place instead of new memory.
     juce::ImageComponent::setImage (image);
@@ -73,14 +93,30 @@ void ZoomedImageComponent::setImage (juce::Image image)
         copyImageInto (image, fullImage);
     else
         fullImage = copyImageOrShare (image);
+}
 
-    showGivenImage (image);
+void ZoomedImageComponent::makeOwnReductions()
+{
+    try
+    {
+        reductions.makeFrom (fullImage);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Drawn from the copy itself then.
+    }
 }
 
 void ZoomedImageComponent::setImage (ImageHandover& handover)
 {
     handover.keepReleased (std::exchange (fullImage, handover.takeCopy()));
     handover.keepReleased (getImage());
+
+    for (int level = 1; level <= reductions.getNumLevels(); ++level)
+        handover.keepReleased (reductions.getLevel (level));
+
+    // Never made here: the message thread is held still meanwhile.
+    reductions = handover.getReducedCopies();
     showGivenImage (handover.getImage());
 }
 
@@ -91,13 +127,20 @@ void ZoomedImageComponent::showGivenImage (const juce::Image& image)
     if (isAreaSet (gVisibleArea))
         setVisibleArea (gVisibleArea);
     else
-        juce::ImageComponent::setImage (image);
+        setShownImage (image, fullImage.getBounds());
+}
+
+void ZoomedImageComponent::setShownImage (const juce::Image& image, juce::Rectangle<int> areaOfFullImage)
+{
+    shownArea = areaOfFullImage;
+    reducedShownAreaIsCurrent = false;
+    juce::ImageComponent::setImage (image);
 }
 
 void ZoomedImageComponent::resetZoom()
 {
     gVisibleArea = {};
-    juce::ImageComponent::setImage (fullImage);
+    setShownImage (fullImage, fullImage.getBounds());
 }
 
 void ZoomedImageComponent::startWaitingAnimation()
@@ -117,7 +160,7 @@ void ZoomedImageComponent::stopWaitingAnimation()
 
 void ZoomedImageComponent::setVisibleArea (const juce::Rectangle<int>& area)
 {
-    juce::ImageComponent::setImage (fullImage.getClippedImage (area));
+    setShownImage (fullImage.getClippedImage (area), area.getIntersection (fullImage.getBounds()));
 }
 
 void ZoomedImageComponent::zoomBy (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
@@ -248,7 +291,7 @@ void ZoomedImageComponent::paint (juce::Graphics& g)
 
     if (! isWaiting)
     {
-        juce::ImageComponent::paint (g);
+        paintShownImage (g);
         return;
     }
 
@@ -260,4 +303,48 @@ void ZoomedImageComponent::paint (juce::Graphics& g)
 
     if (count >= 60)
         frameCounter = 0;
+}
+
+void ZoomedImageComponent::paintShownImage (juce::Graphics& g)
+{
+    const auto image = getImage();
+
+    if (image.isNull() || shownArea.isEmpty())
+    {
+        juce::ImageComponent::paint (g);
+        return;
+    }
+
+    const auto bounds = getImagePlacement().appliedTo (image.getBounds().toFloat(), getLocalBounds().toFloat());
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    // Enlarged, or shown at its size, the framework's interpolation shows every pixel.
+    if (bounds.getWidth() * pixelScale >= (float) image.getWidth())
+    {
+        juce::ImageComponent::paint (g);
+        return;
+    }
+
+    // In the context's own pixels, so that each of them gets a mean of its own.
+    const auto left = juce::roundToInt (bounds.getX() * pixelScale), top = juce::roundToInt (bounds.getY() * pixelScale);
+    const auto width = juce::jmax (1, juce::roundToInt (bounds.getRight() * pixelScale) - left);
+    const auto height = juce::jmax (1, juce::roundToInt (bounds.getBottom() * pixelScale) - top);
+
+    if (! reducedShownAreaIsCurrent || reducedShownArea.getWidth() != width || reducedShownArea.getHeight() != height)
+    {
+        try
+        {
+            reductions.reduceArea (fullImage, shownArea, width, height, reducedShownArea);
+            reducedShownAreaIsCurrent = true;
+        }
+        catch (const std::exception&)
+        {
+            reducedShownArea = {};
+            juce::ImageComponent::paint (g);
+            return;
+        }
+    }
+
+    g.drawImageTransformed (reducedShownArea,
+                            juce::AffineTransform::translation ((float) left, (float) top).scaled (1.0f / pixelScale));
 }

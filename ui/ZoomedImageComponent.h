@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ImageHandover.h"
+#include "engine/ReducedCopies.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -27,7 +28,11 @@ public:
     ~ZoomedImageComponent() override;
 
     // Keeps its own copy of the image and shows it, zoomed to gVisibleArea when that is set.
+    // Makes the image's reduced copies too, through which it is drawn when shown smaller.
     void setImage (juce::Image image);
+    // The same with reduced copies made from this image already (shared, not copied); others
+    // that do not fit it are not used.
+    void setImage (juce::Image image, const ReducedCopies& reductionsOfImage);
     // The same for a caller that holds the message thread still: the copy was made beforehand,
     // and what the view lets go of is freed with the handover, after the lock.
     void setImage (ImageHandover& handover);
@@ -58,6 +63,20 @@ private:
     // image it holds meanwhile is the one it will no longer show (an older result, perhaps of
     // another size), so an area measured on it would be wrong for what comes next.
     bool awaitsNewImage = false;
+
+    // The reduced copies of fullImage; the area of fullImage on show (the displayed image); and
+    // that area as last drawn smaller, area-averaged to the size it was drawn at.
+    ReducedCopies reductions;
+    juce::Rectangle<int> shownArea;
+    juce::Image reducedShownArea;
+    bool reducedShownAreaIsCurrent = false;
+
+    void takeImage (const juce::Image& image);
+    void makeOwnReductions();
+    void setShownImage (const juce::Image& image, juce::Rectangle<int> areaOfFullImage);
+    // Draws the displayed image as the framework's image component places it; smaller than its
+    // size, every pixel on screen is the mean of the picture's pixels under it.
+    void paintShownImage (juce::Graphics& g);
 
     // Shows a newly given image as setImage does, from the copy already in fullImage.
     void showGivenImage (const juce::Image& image);

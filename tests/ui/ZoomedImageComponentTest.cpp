@@ -642,3 +642,184 @@ TEST_F (ZoomedImageComponentTest, TimerTicksRepaintAndTheWorkerCanStopTheAnimati
 }
 
 } // namespace
+
+namespace
+{
+const juce::Colour outlineBackground (40, 40, 40);
+
+// A 24 MP picture with outlines four pixels wide, one of them along the right and bottom edges.
+struct OutlinedPicture
+{
+    OutlinedPicture()
+        : image (juce::Image::RGB, 6000, 4000, false)
+    {
+        image.clear (image.getBounds(), outlineBackground);
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::white);
+
+        for (const auto& outline : outlines)
+            g.drawRect (outline, 4);
+    }
+
+    juce::Image image;
+    const std::vector<juce::Rectangle<int>> outlines { { 500, 400, 900, 900 }, { 2500, 1500, 1200, 1300 },
+                                                       { 5100, 3000, 900, 1000 }, { 37, 1013, 611, 577 } };
+};
+
+// How often a side of an outline shows in the painted view, out of 20 points spread along it: a
+// point shows when a pixel on the side's line (give or take one) is clearly brighter than the
+// background. Points outside the area on show do not count.
+struct SideCount
+{
+    int shown = 0, checked = 0;
+};
+
+SideCount countShownPoints (const ZoomedImageComponent& view, const juce::Image& painted, juce::Rectangle<int> area,
+                            juce::Point<float> from, juce::Point<float> to)
+{
+    const auto shownImage = view.getImage();
+    const auto bounds = view.getImagePlacement().appliedTo (shownImage.getBounds().toFloat(), view.getLocalBounds().toFloat());
+    const auto scale = bounds.getWidth() / (float) area.getWidth();
+    SideCount count;
+
+    for (int i = 1; i <= 20; ++i)
+    {
+        const auto point = from + (to - from) * ((float) i / 21.0f);
+
+        if (! area.toFloat().contains (point))
+            continue;
+
+        const auto x = (int) (bounds.getX() + (point.x - (float) area.getX()) * scale);
+        const auto y = (int) (bounds.getY() + (point.y - (float) area.getY()) * scale);
+        int brightest = 0;
+
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                brightest = std::max (brightest, (int) painted.getPixelAt (x + dx, y + dy).getGreen());
+
+        ++count.checked;
+        count.shown += brightest > outlineBackground.getGreen() + 8 ? 1 : 0;
+    }
+
+    return count;
+}
+} // namespace
+
+// A photo of many pixels shown whole draws many of them into one pixel of the view: every
+// outline's four sides must show all along, however the view was given the picture.
+TEST_F (ZoomedImageComponentTest, ThinOutlinesOfALargePictureShowAllFourSidesWhenShownSmaller)
+{
+    const OutlinedPicture picture;
+    ReducedCopies reductions;
+    reductions.makeFrom (picture.image);
+
+    enum class Given { alone, withReductions, withOtherReductions, byHandover };
+    const std::pair<Given, const char*> ways[] = { { Given::alone, "alone" }, { Given::withReductions, "with its reductions" },
+                                                   { Given::withOtherReductions, "with reductions of another picture" },
+                                                   { Given::byHandover, "by a handover" } };
+    const juce::Rectangle<int> viewSizes[] = { { 304, 770 }, { 610, 770 } };
+    ReducedCopies otherReductions;
+    otherReductions.makeFrom (juce::Image (juce::Image::RGB, 3000, 2000, true));
+
+    gViewMode = singleView;
+
+    for (const auto& [given, name] : ways)
+        for (const auto& size : viewSizes)
+            for (const float zoom : { 0.0f, 0.3f })
+            {
+                SCOPED_TRACE (juce::String (name) + ", view " + size.toString() + ", zoom " + juce::String (zoom));
+                ZoomedImageComponent view;
+                gSingleView = &view;
+                gVisibleArea = {};
+                view.setSize (size.getWidth(), size.getHeight());
+
+                if (given == Given::alone)
+                    view.setImage (picture.image);
+                else if (given == Given::withReductions)
+                    view.setImage (picture.image, reductions);
+                else if (given == Given::withOtherReductions)
+                    view.setImage (picture.image, otherReductions);
+                else
+                {
+                    ImageHandover handover (picture.image, 1, reductions);
+                    view.setImage (handover);
+                }
+
+                if (zoom > 0.0f)
+                    wheel (view, zoom);
+
+                const auto area = zoom > 0.0f ? gVisibleArea : picture.image.getBounds();
+                const auto painted = paintView (view);
+                int checkedSides = 0;
+
+                for (const auto& outline : picture.outlines)
+                {
+                    const auto r = outline.toFloat().reduced (2.0f); // the middle of the 4-pixel lines
+                    const std::pair<juce::Point<float>, juce::Point<float>> sides[] = {
+                        { r.getTopLeft(), r.getTopRight() }, { r.getBottomLeft(), r.getBottomRight() },
+                        { r.getTopLeft(), r.getBottomLeft() }, { r.getTopRight(), r.getBottomRight() } };
+
+                    for (const auto& [from, to] : sides)
+                    {
+                        const auto count = countShownPoints (view, painted, area, from, to);
+                        EXPECT_EQ (count.shown, count.checked) << "outline " << outline.toString() << ", side from "
+                                                               << from.toString() << " to " << to.toString();
+                        checkedSides += count.checked > 0 ? 1 : 0;
+                    }
+                }
+
+                EXPECT_GE (checkedSides, zoom > 0.0f ? 6 : 16);
+            }
+}
+
+// Stripes one pixel wide, shown smaller, are a uniform mid grey: no moiré.
+TEST_F (ZoomedImageComponentTest, FinePatternsShownSmallerAreTheirMeanColour)
+{
+    juce::Image picture (juce::Image::RGB, 4000, 3000, false);
+    {
+        juce::Image::BitmapData data (picture, juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < 3000; ++y)
+            for (int x = 0; x < 4000; ++x)
+                data.setPixelColour (x, y, (x + y) % 2 == 0 ? juce::Colours::white : juce::Colours::black);
+    }
+
+    gViewMode = singleView;
+
+    for (const auto& size : { juce::Rectangle<int> (400, 300), juce::Rectangle<int> (304, 770), juce::Rectangle<int> (1000, 700) })
+        for (const float zoom : { 0.0f, 0.5f })
+        {
+            SCOPED_TRACE ("view " + size.toString() + ", zoom " + juce::String (zoom));
+            ZoomedImageComponent view;
+            gSingleView = &view;
+            gVisibleArea = {};
+            view.setSize (size.getWidth(), size.getHeight());
+            view.setImage (picture);
+
+            if (zoom > 0.0f)
+                wheel (view, zoom);
+
+            const auto painted = paintView (view);
+            const auto bounds = view.getImagePlacement()
+                                    .appliedTo (view.getImage().getBounds().toFloat(), view.getLocalBounds().toFloat())
+                                    .reduced (1.0f)
+                                    .getSmallestIntegerContainer()
+                                    .reduced (1);
+            int lowest = 255, highest = 0;
+
+            for (int y = bounds.getY(); y < bounds.getBottom(); ++y)
+                for (int x = bounds.getX(); x < bounds.getRight(); ++x)
+                {
+                    const auto colour = painted.getPixelAt (x, y);
+
+                    for (const int value : { (int) colour.getRed(), (int) colour.getGreen(), (int) colour.getBlue() })
+                    {
+                        lowest = std::min (lowest, value);
+                        highest = std::max (highest, value);
+                    }
+                }
+
+            EXPECT_GE (lowest, 126);
+            EXPECT_LE (highest, 129);
+        }
+}
