@@ -29,6 +29,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <time.h>
 
 namespace
 {
@@ -49,22 +50,43 @@ double millisecondsSince (Clock::time_point start)
 }
 
 // Records the longest time between two of its ticks.
+// Records the longest time between two of its ticks, and how much of it the message thread spent
+// working (its own processor time) rather than waiting for a core or for a lock.
 class TickRecorder : public juce::Timer
 {
 public:
     void timerCallback() override
     {
         const auto now = Clock::now();
+        const auto busy = threadProcessorMilliseconds();
 
         if (ticks > 0)
-            longestGap = std::max (longestGap, std::chrono::duration<double, std::milli> (now - lastTick).count());
+        {
+            const auto gap = std::chrono::duration<double, std::milli> (now - lastTick).count();
+
+            if (gap > longestGap)
+            {
+                longestGap = gap;
+                busyDuringLongestGap = busy - lastBusy;
+            }
+        }
 
         lastTick = now;
+        lastBusy = busy;
         ++ticks;
     }
 
+    static double threadProcessorMilliseconds()
+    {
+        timespec time {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &time);
+        return (double) time.tv_sec * 1000.0 + (double) time.tv_nsec / 1.0e6;
+    }
+
     Clock::time_point lastTick;
+    double lastBusy = 0.0;
     double longestGap = 0.0;
+    double busyDuringLongestGap = 0.0;
     int ticks = 0;
 };
 
@@ -74,6 +96,7 @@ struct RunFigures
     double cpuMilliseconds = 0.0;  // processor time of all threads meanwhile
     double runMilliseconds = 0.0;
     double longestGapMilliseconds = 0.0;
+    double busyDuringGapMilliseconds = 0.0; // the message thread's own processor time in that gap
     double longestHoldMilliseconds = 0.0; // the worker's longest hold of the message thread
     double loadImageMilliseconds = 0.0;   // loadImage alone, on the message thread
     int ticks = 0;
@@ -119,6 +142,7 @@ RunFigures measureRun (const juce::File& photo)
     figures.cpuMilliseconds = processorMilliseconds() - cpuStart;
     recorder.stopTimer();
     figures.longestGapMilliseconds = recorder.longestGap;
+    figures.busyDuringGapMilliseconds = recorder.busyDuringLongestGap;
     figures.ticks = recorder.ticks;
     figures.longestHoldMilliseconds = MessageThreadLock::getLongestHoldMilliseconds();
     figures.loadImageMilliseconds = loadImageMilliseconds;
@@ -199,8 +223,10 @@ int main (int argc, char** argv)
     juce::StringArray gapLines;
     std::vector<double> openTimes;
 
+    // The 48 MP photo has no goal for the run itself, only for the gap: make it from the 24 MP
+    // one with ImageMagick (README, Benchmarks).
     for (const auto& [name, goal] : { Photo { "bench_single_12mp.jpg", 1000.0 }, Photo { "bench_single_24mp.jpg", 2000.0 },
-                                      Photo { "bench_group16_12mp.jpg", 0.0 } })
+                                      Photo { "bench_single_48mp.jpg", 0.0 }, Photo { "bench_group16_12mp.jpg", 0.0 } })
     {
         const auto photo = folder.getChildFile (name);
 
@@ -214,7 +240,7 @@ int main (int argc, char** argv)
         measureRun (photo);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
 
-        std::vector<double> open, run, alone, gaps, cpu, holds, loads, idleGaps;
+        std::vector<double> open, run, alone, gaps, cpu, holds, loads, idleGaps, busy;
 
         for (int i = 0; i < repetitions; ++i)
         {
@@ -223,6 +249,7 @@ int main (int argc, char** argv)
             cpu.push_back (figures.cpuMilliseconds);
             run.push_back (figures.runMilliseconds);
             gaps.push_back (figures.longestGapMilliseconds);
+            busy.push_back (figures.busyDuringGapMilliseconds);
             holds.push_back (figures.longestHoldMilliseconds);
             loads.push_back (figures.loadImageMilliseconds);
             juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
@@ -237,10 +264,12 @@ int main (int argc, char** argv)
                      bench::median (run), minOf (run), goalText.toRawUTF8(), bench::median (alone),
                      *std::max_element (gaps.begin(), gaps.end()), bench::median (cpu));
         gapLines.add (juce::String::formatted (
-            "%-24s longest message-thread gap during a run, min / median: %.1f / %.1f ms (goal <= 50 ms); "
+            "%-24s longest message-thread gap during a run, min / median: %.1f / %.1f ms (goal <= 50 ms: %s), "
+            "the message thread busy for %.1f ms of it (median); "
             "same timer with nothing running: %.1f / %.1f ms; longest hold of the message thread by the worker: "
             "%.1f / %.1f ms (goal: a few ms)",
-            name, minimumOf (gaps), bench::median (gaps), minimumOf (idleGaps), bench::median (idleGaps),
+            name, minimumOf (gaps), bench::median (gaps), bench::median (gaps) <= 50.0 ? "met" : "NOT met",
+            bench::median (busy), minimumOf (idleGaps), bench::median (idleGaps),
             minimumOf (holds), bench::median (holds)));
 
         if (juce::String (name) == "bench_single_12mp.jpg")

@@ -6,6 +6,7 @@
 
 #include "bench/BenchSupport.h"
 #include "engine/EditingState.h"
+#include "engine/ReducedCopies.h"
 #include "engine/ResultComposition.h"
 #include "resources/BuiltInData.h"
 #include "ui/MainComponent.h"
@@ -88,7 +89,8 @@ int main (int argc, char** argv)
     auto& panel = editor->leftPanel;
     const int steps = 15;
 
-    std::printf ("%d steps each, %d cores; figures in ms\n", steps, juce::SystemStats::getNumCpus());
+    std::printf ("%d steps each, %d cores; load average now %s; figures in ms\n", steps, juce::SystemStats::getNumCpus(),
+                 juce::File ("/proc/loadavg").loadFileAsString().trim().toRawUTF8());
     std::printf ("%-8s %-34s %9s %9s\n", "photo", "what", "min", "median");
 
     for (const auto& photo : { Photo { "bench_single_12mp.jpg", "12 MP", 16.0 }, Photo { "bench_single_24mp.jpg", "24 MP", 33.0 } })
@@ -111,7 +113,8 @@ int main (int argc, char** argv)
         // The first step after a run, then steady dragging back and forth.
         const auto first = bench::millisecondsOf ([&] { panel.smoothSlider.setValue (8.95, juce::sendNotificationSync); paintEditor(); });
 
-        std::vector<double> smoothSteps, toneSteps, compositions, handOvers, paints;
+        std::vector<double> smoothSteps, toneSteps, compositions, reductions, handOvers, paints;
+        ReducedCopies ownReductions;
 
         for (int i = 0; i < steps; ++i)
         {
@@ -122,8 +125,10 @@ int main (int argc, char** argv)
             toneSteps.push_back (bench::millisecondsOf ([&] { panel.toneSlider.setValue (tone, juce::sendNotificationSync); paintEditor(); }));
 
             compositions.push_back (bench::millisecondsOf ([] { const std::lock_guard<std::mutex> guard (gRenderMutex); renderResult(); }));
-            handOvers.push_back (bench::millisecondsOf ([&] { editor->singleView.setImage (gResultImage);
-                                                              editor->compareRightView.setImage (gResultImage); }));
+            // Made within the composition, for the views to draw the result from when shown smaller.
+            reductions.push_back (bench::millisecondsOf ([&] { ownReductions.makeFrom (gResultImage); }));
+            handOvers.push_back (bench::millisecondsOf ([&] { editor->singleView.setImage (gResultImage, getReducedCopiesOfResult());
+                                                              editor->compareRightView.setImage (gResultImage, getReducedCopiesOfResult()); }));
             paints.push_back (bench::millisecondsOf (paintEditor));
         }
 
@@ -131,6 +136,7 @@ int main (int argc, char** argv)
         printRow (photo.label, "Smooth step (slider..painted)", smoothSteps, photo.goalMilliseconds);
         printRow (photo.label, "Tone step (slider..painted)", toneSteps, photo.goalMilliseconds);
         printRow (photo.label, "  of which: composition", compositions, 0.0);
+        printRow (photo.label, "    its reduced copies alone", reductions, 0.0);
         printRow (photo.label, "  of which: two result views", handOvers, 0.0);
         printRow (photo.label, "  of which: painting the editor", paints, 0.0);
     }

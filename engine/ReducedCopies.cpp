@@ -2,7 +2,6 @@
 
 #include "engine/ImageAllocation.h"
 #include "engine/ImageBuffers.h"
-#include "engine/ParallelRows.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -30,8 +29,8 @@ void makeWritable (juce::Image& target, juce::Image::PixelFormat format, int wid
         target = allocateImage (format, width, height, false);
 }
 
-// One output row from the two source rows it covers (the same row twice at an odd bottom edge,
-// rowCount 1). Means are rounded half up, as cv::INTER_AREA's halving does.
+// One output row from the two source rows it covers (one row at an odd bottom edge, rowCount 1).
+// Means are rounded half up, as cv::INTER_AREA's halving does.
 template <int pixelStride>
 void halveRow (const std::uint8_t* upper, const std::uint8_t* lower, int rowCount, int sourceWidth, std::uint8_t* out)
 {
@@ -75,25 +74,46 @@ void ReducedCopies::halve (const juce::Image& source, juce::Image& target)
     const juce::Image::BitmapData from (source, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData to (target, juce::Image::BitmapData::writeOnly);
     const int sourceWidth = source.getWidth(), sourceHeight = source.getHeight();
+    const int evenWidth = sourceWidth & ~1, evenHeight = sourceHeight & ~1;
+
+    // The whole 2 x 2 blocks by the library's own halving (vector code, on its pool of threads).
+    if (evenWidth > 0 && evenHeight > 0)
+    {
+        const cv::Mat input (evenHeight, evenWidth, typeOf (from), from.data, (size_t) from.lineStride);
+        cv::Mat output (evenHeight / 2, evenWidth / 2, typeOf (to), to.data, (size_t) to.lineStride);
+        cv::resize (input, output, output.size(), 0.0, 0.0, cv::INTER_AREA);
+        jassert (output.data == to.data);
+    }
+
+    // The cut blocks at an odd right or bottom edge, and the rows' padding.
     const auto usedBytes = (size_t) size.x * (size_t) to.pixelStride;
 
-    parallelForRows (size.y, [&] (int firstRow, int endRow)
+    for (int y = 0; y < size.y; ++y)
     {
-        for (int y = firstRow; y < endRow; ++y)
+        const auto* upper = from.getLinePointer (2 * y);
+        const int rowCount = 2 * y + 1 < sourceHeight ? 2 : 1;
+        const auto* lower = rowCount == 2 ? from.getLinePointer (2 * y + 1) : upper;
+        auto* out = to.getLinePointer (y);
+
+        if (rowCount == 1)
         {
-            const auto* upper = from.getLinePointer (2 * y);
-            const int rowCount = 2 * y + 1 < sourceHeight ? 2 : 1;
-            const auto* lower = rowCount == 2 ? from.getLinePointer (2 * y + 1) : upper;
-            auto* out = to.getLinePointer (y);
+            if (from.pixelStride == 4)
+                halveRow<4> (upper, lower, 1, sourceWidth, out);
+            else
+                halveRow<3> (upper, lower, 1, sourceWidth, out);
+        }
+        else if (sourceWidth % 2 != 0)
+        {
+            const auto offset = (size_t) evenWidth * (size_t) from.pixelStride;
 
             if (from.pixelStride == 4)
-                halveRow<4> (upper, lower, rowCount, sourceWidth, out);
+                halveRow<4> (upper + offset, lower + offset, 2, 1, out + (size_t) (size.x - 1) * 4);
             else
-                halveRow<3> (upper, lower, rowCount, sourceWidth, out);
-
-            std::memset (out + usedBytes, 0, (size_t) to.lineStride - usedBytes);
+                halveRow<3> (upper + offset, lower + offset, 2, 1, out + (size_t) (size.x - 1) * 3);
         }
-    }, 8);
+
+        std::memset (out + usedBytes, 0, (size_t) to.lineStride - usedBytes);
+    }
 }
 
 void ReducedCopies::makeFrom (const juce::Image& image)
