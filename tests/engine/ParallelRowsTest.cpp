@@ -90,6 +90,28 @@ namespace
 // wait for, and ends the process while they are under way.
 [[noreturn]] void exitWhileRunsUseThePool()
 {
+    // Made before the pool, so destroyed after it would be: a job run then must still find the
+    // pool's threads, or the process ends with code 3.
+    struct JobAtExit
+    {
+        ~JobAtExit()
+        {
+            std::mutex mutex;
+            std::set<std::thread::id> threads;
+
+            parallelForRows (64, [&] (int, int)
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+                const std::lock_guard<std::mutex> lock (mutex);
+                threads.insert (std::this_thread::get_id());
+            }, 1);
+
+            if (threads.size() < 2)
+                std::_Exit (3);
+        }
+    };
+
+    static JobAtExit jobAtExit;
     static std::atomic<int> runs { 0 };
 
     std::thread ([]
