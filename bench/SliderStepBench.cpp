@@ -73,7 +73,6 @@ int main (int argc, char** argv)
 
     const bench::JuceEnvironment juceEnvironment;
     const auto folder = arguments->path;
-    bench::printLoadAverage();
 
     // The main window's content at its smallest start size, painted window-less.
     auto editor = bench::makeEditor (1000, 770, bench::EditorUse::paintedOnly);
@@ -90,7 +89,7 @@ int main (int argc, char** argv)
     const int steps = 15;
 
     std::printf ("%d steps each, %d cores; load average now %s; figures in ms\n", steps, juce::SystemStats::getNumCpus(),
-                 juce::File ("/proc/loadavg").loadFileAsString().trim().toRawUTF8());
+                 bench::loadAverage().toRawUTF8());
     std::printf ("%-8s %-34s %9s %9s\n", "photo", "what", "min", "median");
 
     for (const auto& photo : { Photo { "bench_single_12mp.jpg", "12 MP", 16.0 }, Photo { "bench_single_24mp.jpg", "24 MP", 33.0 } })

@@ -11,18 +11,9 @@
 # the folder.
 set -u
 
-binary=${1:?path to the program}
-scratch=${2:?scratch folder}
-media=${LUMETTA_MEDIA_DIR:-"$(cd "$(dirname "$0")/../.." && pwd)/../shared/media"}
-mkdir -p "$scratch"
-rm -f "$scratch"/*.png
-
-if [ -z "${DISPLAY:-}" ]; then
-    echo "no X display: run under xvfb-run" >&2
-    exit 1
-fi
-
 source "$(dirname "${BASH_SOURCE[0]}")/support/ProgramTestSupport.sh"
+take_program_test_arguments "$@"
+media=${LUMETTA_MEDIA_DIR:-"$(cd "$(dirname "$0")/../.." && pwd)/../shared/media"}
 now() { date +%s%N; }
 milliseconds_since() { echo $((($(now) - $1) / 1000000)); }
 
@@ -45,7 +36,7 @@ mkdir -p "$stubs"
 printf '#!/bin/sh\necho "%s"\n' "$photo" > "$stubs/zenity"
 chmod +x "$stubs/zenity"
 
-config=$(mktemp -d)
+config=$(make_config_home)
 env -u LC_ALL -u LC_MESSAGES PATH="$stubs:$PATH" XDG_CONFIG_HOME="$config" LANG=en_US.UTF-8 "$binary" \
     > "$scratch/program.out" 2>&1 &
 pid=$!
@@ -67,12 +58,8 @@ if [ -z "$wid" ]; then
     finish
 fi
 
-# Layout from the window geometry: 1-pixel border, 26-pixel title bar, the 200-wide left panel,
-# the compare views between it and the 180-wide right panel with the Locate Faces toggle on top.
-eval "$(xdotool getwindowgeometry --shell "$wid" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-CX=$((X + 1)) CY=$((Y + 27)) CW=$((WIDTH - 2)) CH=$((HEIGHT - 28))
-C=$((CW - 390))
-VW=$((C / 2 - 1)) RIGHT_VIEW=$((CX + C / 2 + 206))
+# The Locate Faces toggle is on top of the right panel.
+window_layout "$wid"
 view="${VW}x${CH}+${RIGHT_VIEW}+${CY}"
 
 # "Processing" in the result view: a band across its middle that is mostly the view's background

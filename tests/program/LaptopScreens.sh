@@ -50,10 +50,8 @@ fi
 # The window's geometry into X, Y, W, H and the content area (1-pixel border, 26-pixel title bar)
 # into CX, CY, CW, CH.
 read_geometry() {
-    local GEO_X GEO_Y GEO_WIDTH GEO_HEIGHT
-    eval "$(xdotool getwindowgeometry --shell "$WID" | grep -E '^(X|Y|WIDTH|HEIGHT)=' | sed 's/^/GEO_/')"
-    X=$GEO_X Y=$GEO_Y W=$GEO_WIDTH H=$GEO_HEIGHT
-    CX=$((X + 1)) CY=$((Y + 27)) CW=$((W - 2)) CH=$((H - 28))
+    window_layout "$WID"
+    W=$WIDTH H=$HEIGHT
 }
 
 expect_on_screen() { # label
@@ -88,7 +86,7 @@ click_about() { # label
 
 run_once() { # label maximise(0/1)
     local label=$1 maximise=$2
-    CONFIG=$(mktemp -d)
+    CONFIG=$(make_config_home)
     env -u LC_ALL -u LC_MESSAGES XDG_CONFIG_HOME="$CONFIG" LANG=en_US.UTF-8 "$binary" \
         > "$scratch/$screen-$label.out" 2>&1 &
     PID=$!
