@@ -50,6 +50,33 @@ std::optional<std::wstring> stringAt (FcPattern* font, const char* object, int i
     return utf8ToWide (reinterpret_cast<const char*> (value));
 }
 
+// Adds the languages fontconfig finds the face's letters sufficient for, each once.
+void addCoveredLanguages (FcPattern* font, std::vector<std::wstring>& covered)
+{
+    FcLangSet* coverage = nullptr;
+
+    if (FcPatternGetLangSet (font, FC_LANG, 0, &coverage) != FcResultMatch || coverage == nullptr)
+        return;
+
+    const std::unique_ptr<FcStrSet, decltype (&FcStrSetDestroy)> languages (FcLangSetGetLangs (coverage), FcStrSetDestroy);
+
+    if (languages == nullptr)
+        return;
+
+    const std::unique_ptr<FcStrList, decltype (&FcStrListDone)> each (FcStrListCreate (languages.get()), FcStrListDone);
+
+    if (each == nullptr)
+        return;
+
+    while (const auto* language = FcStrListNext (each.get()))
+    {
+        const auto wide = utf8ToWide (reinterpret_cast<const char*> (language));
+
+        if (wide && std::find (covered.begin(), covered.end(), *wide) == covered.end())
+            covered.push_back (*wide);
+    }
+}
+
 // The family names FreeType gives the faces, as JUCE's scan records them.
 class FreeTypeFamilyNames
 {
@@ -124,7 +151,7 @@ std::vector<FontFamily> listFontconfigFamilies (FcConfig* config)
 {
     const std::unique_ptr<FcPattern, decltype (&FcPatternDestroy)> pattern (FcPatternCreate(), FcPatternDestroy);
     const std::unique_ptr<FcObjectSet, decltype (&FcObjectSetDestroy)> objects (
-        FcObjectSetBuild (FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_INDEX, FC_SCALABLE, nullptr), FcObjectSetDestroy);
+        FcObjectSetBuild (FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_INDEX, FC_SCALABLE, FC_LANG, nullptr), FcObjectSetDestroy);
 
     if (pattern == nullptr || objects == nullptr)
         return {};
@@ -169,6 +196,8 @@ std::vector<FontFamily> listFontconfigFamilies (FcConfig* config)
             if (language && std::find (languages.begin(), languages.end(), *language) == languages.end())
                 languages.push_back (*language);
         }
+
+        addCoveredLanguages (font, result[position->second].coveredLanguages);
     }
 
     return result;

@@ -14,6 +14,10 @@ struct FontFamily
     // before "VL Gothic"), and a name JUCE does not know draws nothing at all.
     std::wstring name;
     std::vector<std::wstring> languages; // as fontconfig writes them: "en", "ja", "zh-cn", ...
+
+    // The languages whose letters the family's faces hold, by fontconfig's coverage tables
+    // ("th", "ko", "zh-tw", ...). Thai fonts, for one, carry only Latin names but cover Thai.
+    std::vector<std::wstring> coveredLanguages;
 };
 
 // The families of `config` (null: fontconfig's current configuration) that JUCE can draw, each

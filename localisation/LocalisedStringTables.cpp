@@ -1068,6 +1068,11 @@ std::vector<std::wstring> gPreferredFontsZhTw;
 std::vector<std::wstring> gPreferredFontsJaJp;
 std::vector<std::wstring> gPreferredFontsKoKr;
 std::vector<std::wstring> gPreferredFontsThTh;
+std::vector<std::wstring> gLinuxFontsZhCn;
+std::vector<std::wstring> gLinuxFontsZhTw;
+std::vector<std::wstring> gLinuxFontsJaJp;
+std::vector<std::wstring> gLinuxFontsKoKr;
+std::vector<std::wstring> gLinuxFontsThTh;
 
 void initLocalisationTables()
 {
@@ -1106,6 +1111,22 @@ void initLocalisationTables()
 
     gPreferredFontsKoKr.emplace_back (L"Malgun Gothic");
     // Thai has no preferred family: the first installed family with a Thai name wins.
+
+    // Debian's packages with a family JUCE can draw: fonts-arphic-gbsn00lp and -bsmi00lp,
+    // fonts-vlgothic, fonts-nanum (the decorative fonts-alee families are left to chance
+    // otherwise), fonts-noto-core and fonts-thai-tlwg (whose handwriting and typewriter
+    // faces are not for captions).
+    gLinuxFontsZhCn.emplace_back (L"AR PL SungtiL GB");
+    gLinuxFontsZhTw.emplace_back (L"AR PL Mingti2L Big5");
+
+    for (const auto* name : { L"VL PGothic", L"VL Gothic" })
+        gLinuxFontsJaJp.emplace_back (name);
+
+    for (const auto* name : { L"NanumBarunGothic", L"NanumGothic" })
+        gLinuxFontsKoKr.emplace_back (name);
+
+    for (const auto* name : { L"Noto Sans Thai UI", L"Noto Sans Thai", L"Loma", L"Waree", L"Garuda", L"Umpush" })
+        gLinuxFontsThTh.emplace_back (name);
 }
 
 namespace

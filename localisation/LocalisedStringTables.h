@@ -45,6 +45,14 @@ extern std::vector<std::wstring> gPreferredFontsJaJp;
 extern std::vector<std::wstring> gPreferredFontsKoKr;
 extern std::vector<std::wstring> gPreferredFontsThTh;
 
+// Plain UI families that Linux distributions install, tried in this order after the preferred
+// families above: each is one that JUCE can draw (a .ttf file, known by its FreeType name).
+extern std::vector<std::wstring> gLinuxFontsZhCn;
+extern std::vector<std::wstring> gLinuxFontsZhTw;
+extern std::vector<std::wstring> gLinuxFontsJaJp;
+extern std::vector<std::wstring> gLinuxFontsKoKr;
+extern std::vector<std::wstring> gLinuxFontsThTh;
+
 // The UI language tag, "en-US" until start-up settles it.
 extern std::wstring gCurrentLanguage;
 

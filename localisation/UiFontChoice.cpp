@@ -2,6 +2,7 @@
 #include "localisation/LocalisedStringTables.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -18,20 +19,32 @@ std::wstring normaliseTag (std::wstring tag)
     return tag;
 }
 
-const std::vector<std::wstring>* preferredFontsFor (const std::wstring& language)
+struct FontPreferences
+{
+    const std::vector<std::wstring>& preferred;
+    const std::vector<std::wstring>& distribution;
+};
+
+std::optional<FontPreferences> preferencesFor (const std::wstring& language)
 {
     std::wstring lowered;
 
     for (const auto unit : language)
         lowered += unit >= L'A' && unit <= L'Z' ? static_cast<wchar_t> (unit - L'A' + L'a') : unit;
 
-    if (lowered == L"zh-cn") return &gPreferredFontsZhCn;
-    if (lowered == L"zh-tw") return &gPreferredFontsZhTw;
-    if (lowered == L"ja-jp") return &gPreferredFontsJaJp;
-    if (lowered == L"ko-kr") return &gPreferredFontsKoKr;
-    if (lowered == L"th-th") return &gPreferredFontsThTh;
+    if (lowered == L"zh-cn") return FontPreferences { gPreferredFontsZhCn, gLinuxFontsZhCn };
+    if (lowered == L"zh-tw") return FontPreferences { gPreferredFontsZhTw, gLinuxFontsZhTw };
+    if (lowered == L"ja-jp") return FontPreferences { gPreferredFontsJaJp, gLinuxFontsJaJp };
+    if (lowered == L"ko-kr") return FontPreferences { gPreferredFontsKoKr, gLinuxFontsKoKr };
+    if (lowered == L"th-th") return FontPreferences { gPreferredFontsThTh, gLinuxFontsThTh };
 
-    return nullptr;
+    return std::nullopt;
+}
+
+bool anyMatches (const std::vector<std::wstring>& languages, const std::wstring& locale)
+{
+    return std::any_of (languages.begin(), languages.end(),
+                        [&] (const auto& language) { return familyLanguageMatchesLocale (language, locale); });
 }
 } // namespace
 
@@ -52,13 +65,15 @@ std::vector<std::wstring> listFontFamiliesForLocale (const std::wstring& locale,
     std::vector<std::wstring> result;
 
     for (const auto& family : collection)
-    {
-        const auto hasName = std::any_of (family.languages.begin(), family.languages.end(),
-                                          [&] (const auto& language) { return familyLanguageMatchesLocale (language, locale); });
-
-        if (hasName)
+        if (anyMatches (family.languages, locale))
             result.push_back (family.name);
-    }
+
+    // Fonts for a script often carry only Latin names (no Debian font has a Thai one), so for the
+    // languages that need a font of their own, the families that hold the script stand in.
+    if (result.empty() && preferencesFor (locale))
+        for (const auto& family : collection)
+            if (anyMatches (family.coveredLanguages, locale))
+                result.push_back (family.name);
 
     return result;
 }
@@ -70,16 +85,24 @@ std::vector<std::wstring> listFontFamiliesForLocale (const std::wstring& locale)
 
 std::wstring chooseUiFontForLanguage (const std::wstring& language, const std::vector<std::wstring>& installed)
 {
-    const auto* preferred = preferredFontsFor (language);
+    const auto preferences = preferencesFor (language);
 
-    if (preferred == nullptr)
+    if (! preferences)
         return {};
 
     if (installed.empty())
         return L"ERROR_FONT_NOT_FOUND";
 
+    const auto isInstalled = [&] (const std::wstring& name)
+    { return ! name.empty() && std::find (installed.begin(), installed.end(), name) != installed.end(); };
+
     for (const auto& name : installed)
-        if (! name.empty() && std::find (preferred->begin(), preferred->end(), name) != preferred->end())
+        if (! name.empty() && std::find (preferences->preferred.begin(), preferences->preferred.end(), name) != preferences->preferred.end())
+            return name;
+
+    // In the list's order, not fontconfig's, which differs from machine to machine.
+    for (const auto& name : preferences->distribution)
+        if (isInstalled (name))
             return name;
 
     return installed.front();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -133,6 +134,59 @@ TEST (UiFontChoice, listingKeepsCollectionOrderAndFirstNames)
     EXPECT_EQ (listFontFamiliesForLocale (L"ja-JP", {}), List {});
 }
 
+TEST (UiFontChoice, scriptCoverageStandsInForMissingNames)
+{
+    using List = std::vector<std::wstring>;
+
+    const std::vector<FontFamily> thaiWithoutNames = {
+        { L"DejaVu Sans", { L"en" }, { L"en", L"de", L"ru" } },
+        { L"Purisa", { L"en" }, { L"en", L"th" } },
+        { L"Loma", { L"en" }, { L"th", L"en" } },
+        { L"Nameless", {}, { L"th" } },
+    };
+    const std::vector<FontFamily> withNames = {
+        { L"Loma", { L"en" }, { L"th" } },
+        { L"Garuda", { L"en", L"th" }, { L"th" } },
+        { L"Bandal", { L"en", L"ko" }, { L"ko" } },
+        { L"Covers Korean", { L"en" }, { L"ko" } },
+        { L"Simplified", { L"en" }, { L"zh-cn" } },
+        { L"Traditional", { L"en" }, { L"zh-tw", L"zh-hk" } },
+        { L"Japanese", { L"en" }, { L"ja" } },
+        { L"German", { L"en" }, { L"de" } },
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::wstring locale;
+        const std::vector<FontFamily>& collection;
+        List expected;
+    };
+
+    const std::vector<Case> cases = {
+        { "no Thai name: the families covering Thai", L"th-TH", thaiWithoutNames, { L"Purisa", L"Loma", L"Nameless" } },
+        { "key-file tag", L"th-th", thaiWithoutNames, { L"Purisa", L"Loma", L"Nameless" } },
+        { "a Thai name wins over coverage", L"th-TH", withNames, { L"Garuda" } },
+        { "a Korean name wins over coverage", L"ko-KR", withNames, { L"Bandal" } },
+        { "Simplified Chinese by coverage", L"zh-CN", withNames, { L"Simplified" } },
+        { "Traditional Chinese by coverage", L"zh-TW", withNames, { L"Traditional" } },
+        { "Japanese by coverage", L"ja-JP", withNames, { L"Japanese" } },
+        { "nothing covers Korean", L"ko-KR", thaiWithoutNames, {} },
+        { "languages without a font of their own list names only", L"de-DE", withNames, {} },
+        { "region without a font of its own", L"zh-HK", withNames, {} },
+        { "empty locale", L"", withNames, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (listFontFamiliesForLocale (c.locale, c.collection), c.expected);
+    }
+
+    // What start-up makes of it: a plain face, not the first one listed.
+    EXPECT_EQ (chooseUiFontForLanguage (L"th-TH", listFontFamiliesForLocale (L"th-TH", thaiWithoutNames)), L"Loma");
+}
+
 TEST (UiFontChoice, chooseFromPreferredListsAsATable)
 {
     using List = std::vector<std::wstring>;
@@ -158,8 +212,17 @@ TEST (UiFontChoice, chooseFromPreferredListsAsATable)
         { "preferred list of another language does not count", L"ja-JP", { L"VL Gothic", L"SimSun" }, L"VL Gothic" },
         { "empty names are skipped", L"ja-jp", { L"", L"MS Gothic" }, L"MS Gothic" },
         { "only an empty name", L"ja-jp", { L"" }, L"" },
-        { "Thai: the first family", L"th-th", { L"Garuda", L"Loma" }, L"Garuda" },
+        { "Thai: the first family", L"th-th", { L"Kinnari", L"Norasi" }, L"Kinnari" },
         { "Thai upper case", L"TH-TH", { L"Garuda" }, L"Garuda" },
+        // Linux families count after the Windows ones, in the list's order, whatever the
+        // collection's order.
+        { "Thai: a plain face before handwriting", L"th-th", { L"Purisa", L"Kinnari", L"Garuda", L"Loma" }, L"Loma" },
+        { "Thai: the next plain face", L"th-TH", { L"Purisa", L"Umpush", L"Garuda" }, L"Garuda" },
+        { "Korean: a plain family before decorative ones", L"ko-kr", { L"Bandal", L"NanumGothic", L"Eunjin", L"NanumBarunGothic" }, L"NanumBarunGothic" },
+        { "Korean: the Windows family first", L"ko-KR", { L"NanumBarunGothic", L"Bandal", L"Malgun Gothic" }, L"Malgun Gothic" },
+        { "Japanese: the proportional Gothic", L"ja-jp", { L"VL Gothic", L"VL PGothic" }, L"VL PGothic" },
+        { "Chinese: the Windows family first", L"zh-cn", { L"AR PL SungtiL GB", L"Microsoft YaHei" }, L"Microsoft YaHei" },
+        { "Linux family of another language", L"zh-tw", { L"Bandal", L"AR PL SungtiL GB" }, L"Bandal" },
         { "nothing installed", L"zh-cn", {}, L"ERROR_FONT_NOT_FOUND" },
         { "nothing installed for Thai", L"th-TH", {}, L"ERROR_FONT_NOT_FOUND" },
         { "German needs no font", L"de-de", anyFonts, L"" },
@@ -290,6 +353,89 @@ TEST (UiFontChoice, underCjkLocalesFamiliesAreNamedAsJuceDrawsThem)
             if (c.expected.count (chosen) != 1 || outline.getBounds().getWidth() < 14.0f)
                 problems += "chosen font \"" + juce::String (chosen.c_str()).toStdString() + "\" does not draw \""
                           + caption.toStdString() + "\"; ";
+
+            std::cerr << problems << std::flush;
+            std::_Exit (problems.empty() ? 0 : 1);
+        };
+
+        EXPECT_EXIT (check(), testing::ExitedWithCode (0), "");
+    }
+}
+
+// Debian's Thai fonts carry only Latin names; the families covering Thai stand in, and a plain
+// one that JUCE draws becomes the UI font. Korean gets a plain family over the decorative ones.
+// Each locale in a process of its own, as fontconfig reads it once.
+TEST (UiFontChoice, underEachLocaleAPlainFamilyThatDrawsTheCaptions)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    struct Case
+    {
+        const char* lang;
+        const wchar_t* tag;
+        std::vector<std::string> folders;
+        const wchar_t* chosen;
+        std::vector<std::wstring> listed;    // among the families for the language
+        std::vector<std::wstring> notListed; // not among them
+    };
+
+    const std::string fonts = "/usr/share/fonts/truetype/";
+    const std::vector<std::string> thai { fonts + "tlwg", fonts + "dejavu" };
+    const std::vector<std::string> korean { fonts + "alee", fonts + "nanum", fonts + "dejavu" };
+
+    const Case cases[] = {
+        { "th_TH.UTF-8", L"th-TH", thai, L"Loma", { L"Garuda", L"Purisa", L"Waree" }, { L"DejaVu Sans" } },
+        // the key file's choice under an English locale
+        { "en_US.UTF-8", L"th-th", thai, L"Loma", { L"Garuda", L"Purisa" }, { L"DejaVu Sans" } },
+        { "ko_KR.UTF-8", L"ko-KR", korean, L"NanumBarunGothic", { L"Bandal", L"Eunjin" }, { L"DejaVu Sans" } },
+        { "en_US.UTF-8", L"ko-kr", korean, L"NanumBarunGothic", { L"Bandal" }, {} },
+        { "ja_JP.UTF-8", L"ja-JP", { fonts + "vlgothic", fonts + "dejavu" }, L"VL PGothic", { L"VL Gothic" }, {} },
+        { "th_TH.UTF-8", L"th-TH", { fonts + "dejavu" }, L"ERROR_FONT_NOT_FOUND", {}, { L"DejaVu Sans" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.lang) + " " + juce::String (c.tag).toStdString());
+
+        const auto check = [&c]
+        {
+            unsetenv ("FC_LANG");
+            unsetenv ("LC_ALL");
+            unsetenv ("LC_CTYPE");
+            setenv ("LANG", c.lang, 1);
+
+            std::string problems;
+            TestFontConfiguration configuration (c.folders);
+            const auto collection = listFontconfigFamilies (configuration.config);
+            const auto families = listFontFamiliesForLocale (c.tag, collection);
+            const auto chosen = chooseUiFontForLanguage (c.tag, families);
+
+            if (chosen != c.chosen)
+                problems += "chose \"" + juce::String (chosen.c_str()).toStdString() + "\"; ";
+
+            for (const auto& name : c.listed)
+                if (std::find (families.begin(), families.end(), name) == families.end())
+                    problems += "\"" + juce::String (name.c_str()).toStdString() + "\" not listed; ";
+
+            for (const auto& name : c.notListed)
+                if (std::find (families.begin(), families.end(), name) != families.end())
+                    problems += "\"" + juce::String (name.c_str()).toStdString() + "\" listed; ";
+
+            if (chosen != L"ERROR_FONT_NOT_FOUND")
+            {
+                if (! juce::Font::findAllTypefaceNames().contains (juce::String (chosen.c_str()), false))
+                    problems += "JUCE does not know the chosen family; ";
+
+                const juce::Font font (juce::String (chosen.c_str()), 14.0f, juce::Font::plain);
+                const juce::String caption (getLocalisedString (L"IDS_OPEN", c.tag).c_str());
+                juce::GlyphArrangement glyphs;
+                glyphs.addLineOfText (font, caption, 0.0f, 0.0f);
+                juce::Path outline;
+                glyphs.createPath (outline);
+
+                if (outline.getBounds().getWidth() < 14.0f)
+                    problems += "the chosen family does not draw \"" + caption.toStdString() + "\"; ";
+            }
 
             std::cerr << problems << std::flush;
             std::_Exit (problems.empty() ? 0 : 1);

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Starts the real program on the current X display under each Chinese, Japanese and Korean
+# Starts the real program on the current X display under each Chinese, Japanese, Korean and Thai
 # locale, and with a user key file choosing each of those languages, and checks that the
-# captions are drawn: the caption column of the left panel, the title and the Locate Faces toggle
-# must hold about as many text pixels as in the English start. (Under these locales fontconfig
-# names a family in the local language first, a name JUCE cannot draw by: the panel then held
-# only icons, checkboxes and sliders.)
+# captions are drawn in that language: the caption column of the left panel, the title and the
+# Locate Faces toggle must hold about as many text pixels as in the English start (Korean at least
+# 70 %: its decorative families drew thin, scratchy captions), and the caption column must differ
+# from the English one (Thai fonts carry no Thai name, and the UI stayed English). Under these
+# locales fontconfig names a family in the local language first, a name JUCE cannot draw by: the
+# panel then held only icons, checkboxes and sliders.
 # Usage: bash CjkCaptions.sh <path-to-Lumetta> <scratch-folder>; screenshots go to the folder.
 set -u
 
@@ -50,6 +52,7 @@ run_program() { # name lang config-lines
     local shot="$scratch/$name.png"
     sleep 3
     import -window root "$shot"
+    convert "$shot" -crop "$panel" +repage "$scratch/$name-panel.png"
     PANEL=$(text_pixels "$shot" "$panel")
     TITLE=$(text_pixels "$shot" "$title")
     TOGGLE=$(text_pixels "$shot" "$toggle")
@@ -77,20 +80,42 @@ if [ "$ENGLISH_PANEL" -lt 600 ] || [ "$ENGLISH_TITLE" -lt 300 ] || [ "$ENGLISH_T
     fail "english: too few text pixels to compare with; has the layout changed?"
 fi
 
+# Pixels in which the caption column differs from the English one.
+differing_pixels() { # crop english-crop
+    compare -metric AE -fuzz 12% "$1" "$2" null: 2>&1 | cut -d ' ' -f 1
+}
+
+# The smallest share of the English caption pixels each language must reach, in per cent.
+# Korean needs a plain family for that (the decorative ones reached 47 %). Thai letters are small
+# for their line height (tall marks above and below) and its captions short.
+minimum_share() { # lang-or-tag
+    case $1 in
+        ko*) echo 70 ;;
+        th*) echo 40 ;;
+        *) echo 35 ;;
+    esac
+}
+
 check_language() { # name lang config-lines
-    local name=$1
+    local name=$1 language=$2 share
+    if [ -n "$3" ]; then language=${3#*FamilyLanguage=}; fi
+    share=$(minimum_share "$language")
     if run_program "$@"; then
-        at_least "$name: left panel captions" "$PANEL" "$ENGLISH_PANEL" 35
-        at_least "$name: title" "$TITLE" "$ENGLISH_TITLE" 35
-        at_least "$name: Locate Faces toggle" "$TOGGLE" "$ENGLISH_TOGGLE" 35
+        at_least "$name: left panel captions" "$PANEL" "$ENGLISH_PANEL" "$share"
+        at_least "$name: title" "$TITLE" "$ENGLISH_TITLE" "$share"
+        at_least "$name: Locate Faces toggle" "$TOGGLE" "$ENGLISH_TOGGLE" "$share"
+        local differing
+        differing=$(differing_pixels "$scratch/$name-panel.png" "$scratch/english-panel.png")
+        echo "$name: $differing pixels of the caption column differ from English"
+        at_least "$name: caption column differing from English (an English UI?)" "$differing" "$ENGLISH_PANEL" 50
     fi
 }
 
-for locale in ja_JP zh_CN zh_TW ko_KR; do
+for locale in ja_JP zh_CN zh_TW ko_KR th_TH; do
     check_language "locale-$locale" "$locale.UTF-8" ""
 done
 
-for tag in ja-jp zh-cn zh-tw ko-kr; do
+for tag in ja-jp zh-cn zh-tw ko-kr th-th; do
     check_language "key-file-$tag" en_US.UTF-8 "DisableMUI=1
 FamilyLanguage=$tag"
 done
