@@ -17,7 +17,7 @@ struct FontFamily
 
     // The languages whose letters the family's faces hold, by fontconfig's coverage tables
     // ("th", "ko", "zh-tw", ...). Thai fonts, for one, carry only Latin names but cover Thai.
-    std::vector<std::wstring> coveredLanguages;
+    std::vector<std::wstring> coveredLanguages {};
 };
 
 // The families of `config` (null: fontconfig's current configuration) that JUCE can draw, each

@@ -76,6 +76,34 @@ std::set<std::wstring> asSet (const std::vector<std::wstring>& names)
     return { names.begin(), names.end() };
 }
 
+// Whether the font has its own outline for every letter of `text`: a missing letter is drawn as
+// the font's placeholder box, the same outline as a private-use character gets.
+bool drawsEveryLetter (const juce::Font& font, const juce::String& text)
+{
+    auto* typeface = font.getTypefacePtr().get();
+    juce::Array<int> glyphs, placeholder;
+    juce::Array<float> offsets;
+    typeface->getGlyphPositions (text, glyphs, offsets);
+    typeface->getGlyphPositions (juce::String::charToString (0xe000), placeholder, offsets);
+
+    juce::Path box;
+
+    if (placeholder.size() == 1)
+        typeface->getOutlineForGlyph (placeholder[0], box);
+
+    int drawn = 0;
+
+    for (const auto glyph : glyphs)
+    {
+        juce::Path outline;
+
+        if (typeface->getOutlineForGlyph (glyph, outline) && ! outline.isEmpty() && outline.toString() != box.toString())
+            ++drawn;
+    }
+
+    return drawn == text.removeCharacters (" ").length();
+}
+
 std::vector<std::wstring> names (const std::vector<FontFamily>& families)
 {
     std::vector<std::wstring> result;
@@ -427,13 +455,9 @@ TEST (UiFontChoice, underEachLocaleAPlainFamilyThatDrawsTheCaptions)
                     problems += "JUCE does not know the chosen family; ";
 
                 const juce::Font font (juce::String (chosen.c_str()), 14.0f, juce::Font::plain);
-                const juce::String caption (getLocalisedString (L"IDS_OPEN", c.tag).c_str());
-                juce::GlyphArrangement glyphs;
-                glyphs.addLineOfText (font, caption, 0.0f, 0.0f);
-                juce::Path outline;
-                glyphs.createPath (outline);
+                const juce::String caption (getLocalisedString (L"IDS_LOCALENHANCE", c.tag).c_str());
 
-                if (outline.getBounds().getWidth() < 14.0f)
+                if (! drawsEveryLetter (font, caption))
                     problems += "the chosen family does not draw \"" + caption.toStdString() + "\"; ";
             }
 
