@@ -52,7 +52,7 @@ run_program() { # name lang config-lines
     local shot="$scratch/$name.png"
     sleep 3
     import -window root "$shot"
-    convert "$shot" -crop "$panel" +repage "$scratch/$name-panel.png"
+    SHOT=$shot PANEL_CROP=$panel
     PANEL=$(text_pixels "$shot" "$panel")
     TITLE=$(text_pixels "$shot" "$title")
     TOGGLE=$(text_pixels "$shot" "$toggle")
@@ -76,14 +76,10 @@ if ! run_program english en_US.UTF-8 ""; then
     exit 1
 fi
 ENGLISH_PANEL=$PANEL ENGLISH_TITLE=$TITLE ENGLISH_TOGGLE=$TOGGLE
+ENGLISH_SHOT=$SHOT ENGLISH_PANEL_CROP=$PANEL_CROP
 if [ "$ENGLISH_PANEL" -lt 600 ] || [ "$ENGLISH_TITLE" -lt 300 ] || [ "$ENGLISH_TOGGLE" -lt 100 ]; then
     fail "english: too few text pixels to compare with; has the layout changed?"
 fi
-
-# Pixels in which the caption column differs from the English one.
-differing_pixels() { # crop english-crop
-    compare -metric AE -fuzz 12% "$1" "$2" null: 2>&1 | cut -d ' ' -f 1
-}
 
 # The smallest share of the English caption pixels each language must reach, in per cent.
 # Korean needs a plain family for that (the decorative ones reached 47 %). Thai letters are small
@@ -105,7 +101,7 @@ check_language() { # name lang config-lines
         at_least "$name: title" "$TITLE" "$ENGLISH_TITLE" "$share"
         at_least "$name: Locate Faces toggle" "$TOGGLE" "$ENGLISH_TOGGLE" "$share"
         local differing
-        differing=$(differing_pixels "$scratch/$name-panel.png" "$scratch/english-panel.png")
+        differing=$(differing_pixels "$SHOT" "$PANEL_CROP" "$ENGLISH_SHOT" "$ENGLISH_PANEL_CROP" 12%)
         echo "$name: $differing pixels of the caption column differ from English"
         at_least "$name: caption column differing from English (an English UI?)" "$differing" "$ENGLISH_PANEL" 50
     fi
