@@ -1,5 +1,6 @@
 #include "feedback/FeedbackSubmission.h"
 
+#include "feedback/FeedbackRequest.h"
 #include "feedback/MainWindowSnapshot.h"
 #include "localisation/StringLookup.h"
 
@@ -24,6 +25,74 @@ constexpr size_t longestEmailAddress = 254;
 const char* const emailPattern = R"(([\w+-]+)(\.|_)?([\w+-]*)@(\w+(?:-+\w+)*)(\.(\w+(?:-+\w+)*))+)";
 const char* const feedbackPath = "/api/2/apps/7b1e5c9a04d2f8e6b3a1c0d9e4f7a2b5/feedback";
 constexpr int requestTimeoutMs = 5000;
+
+// The reason a reply means the feedback did not arrive, or none when it did.
+juce::Result judgeReply (const FeedbackReply& reply, const juce::String& host)
+{
+    const auto notSent = "Your feedback was not sent: ";
+
+    switch (reply.outcome)
+    {
+        case FeedbackReply::Outcome::noAnswer:
+            return juce::Result::fail (notSent + host + " could not be reached.");
+
+        case FeedbackReply::Outcome::timedOut:
+            return juce::Result::fail ("No answer from " + host + " within " + juce::String (requestTimeoutMs / 1000)
+                                       + " seconds: your feedback may not have arrived.");
+
+        case FeedbackReply::Outcome::answered:
+            break;
+    }
+
+    const auto status = reply.statusCode;
+
+    if (status >= 200 && status < 300)
+        return juce::Result::ok();
+
+    if (status >= 300 && status < 400)
+        return juce::Result::fail (notSent + host + " redirected it elsewhere (HTTP " + juce::String (status) + ").");
+
+    return juce::Result::fail (notSent + host + " answered with an error (HTTP " + juce::String (status) + ").");
+}
+
+// While the request is under way the form stays up and keeps painting, but takes no input: a
+// second Send would post the feedback again, and a Cancel or Escape would close the form under a
+// send whose failure still has to be shown in it.
+class FormBusyWhileSending
+{
+public:
+    FormBusyWhileSending (FeedbackDialogComponent::ButtonArea& buttonRow, FeedbackDialogComponent* formToHold)
+        : sendButton (&buttonRow.sendButton), form (formToHold)
+    {
+        sendButton->setEnabled (false);
+
+        if (form != nullptr)
+        {
+            form->setEnabled (false);
+            host = dynamic_cast<juce::AlertWindow*> (form->getParentComponent());
+        }
+
+        if (host != nullptr)
+            host->setEscapeKeyCancels (false);
+    }
+
+    ~FormBusyWhileSending()
+    {
+        if (host != nullptr)
+            host->setEscapeKeyCancels (true);
+
+        if (form != nullptr)
+            form->setEnabled (true);
+
+        if (sendButton != nullptr)
+            sendButton->setEnabled (true);
+    }
+
+private:
+    juce::Component::SafePointer<juce::Button> sendButton;
+    juce::Component::SafePointer<juce::Component> form;
+    juce::Component::SafePointer<juce::AlertWindow> host;
+};
 } // namespace
 
 juce::String feedbackServiceBaseAddress()
@@ -54,17 +123,23 @@ void validateAndSendFeedback (FeedbackDialogComponent::ButtonArea& buttonRow, co
     auto* form = dynamic_cast<FeedbackDialogComponent*> (buttonRow.getParentComponent());
     auto* mainWindow = form != nullptr ? form->mainWindow.getComponent() : nullptr;
 
-    // The request blocks the message thread: a click on Send made meanwhile is queued and would
-    // reach the still-visible form afterwards and post it again. The form only closes from here on.
-    buttonRow.sendButton.setEnabled (false);
+    const auto result = [&]
+    {
+        const FormBusyWhileSending busy (buttonRow, form);
+        return postFeedbackTo (baseAddress, gEmailEditor->getText(), gNameEditor->getText(),
+                               gFeedbackEditor->getText(), mainWindow);
+    }();
 
-    // The form's loop sees this only once we return, so it stays up during the request.
+    // A failed send keeps the form open with what was typed, so that nothing is lost.
+    if (result.failed())
+    {
+        showInfoAlert (localised (L"IDS_FEEDBACK"), result.getErrorMessage());
+        return;
+    }
+
     if (form != nullptr)
         if (auto* window = form->getParentComponent())
             window->exitModalState (1);
-
-    postFeedbackTo (baseAddress, gEmailEditor->getText(), gNameEditor->getText(), gFeedbackEditor->getText(),
-                    mainWindow);
 }
 
 bool isValidEmail (const std::string& address)
@@ -95,14 +170,14 @@ void showInfoAlert (const juce::String& title, const juce::String& message)
     window.runModalLoop();
 }
 
-void postFeedback (const juce::String& email, const juce::String& name, const juce::String& text,
-                   juce::Component* mainWindow)
+juce::Result postFeedback (const juce::String& email, const juce::String& name, const juce::String& text,
+                           juce::Component* mainWindow)
 {
-    postFeedbackTo (feedbackServiceBaseAddress(), email, name, text, mainWindow);
+    return postFeedbackTo (feedbackServiceBaseAddress(), email, name, text, mainWindow);
 }
 
-void postFeedbackTo (const juce::String& baseAddress, const juce::String& email,
-                     const juce::String& name, const juce::String& text, juce::Component* mainWindow)
+juce::Result postFeedbackTo (const juce::String& baseAddress, const juce::String& email,
+                             const juce::String& name, const juce::String& text, juce::Component* mainWindow)
 {
     auto url = juce::URL (baseAddress + feedbackPath)
                    .withParameter ("text", text)
@@ -120,13 +195,5 @@ void postFeedbackTo (const juce::String& baseAddress, const juce::String& email,
         }
     }
 
-    juce::StringPairArray responseHeaders;
-    int statusCode = 0;
-
-    // The reply is not read; failures are not reported.
-    [[maybe_unused]] const auto reply =
-        url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inPostData)
-                                   .withConnectionTimeoutMs (requestTimeoutMs)
-                                   .withResponseHeaders (&responseHeaders)
-                                   .withStatusCode (&statusCode));
+    return judgeReply (sendFeedbackRequest (url, requestTimeoutMs), url.getDomain());
 }

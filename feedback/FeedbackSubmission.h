@@ -9,8 +9,9 @@
 juce::String feedbackServiceBaseAddress();
 
 // The Send action: checks the e-mail, the name and the feedback text in that order, showing an
-// alert for the first that fails; when all pass, disables Send (the form is closing), closes the
-// form with 1 and posts it to `baseAddress` before returning.
+// alert for the first that fails; when all pass, posts the form to `baseAddress` while the form
+// stays up without taking input. A send that arrived closes the form with 1; one that failed
+// shows why and leaves the form open with its texts.
 void validateAndSendFeedback (FeedbackDialogComponent::ButtonArea& buttonRow,
                               const juce::String& baseAddress = feedbackServiceBaseAddress());
 
@@ -25,10 +26,12 @@ std::regex makeEmailRegex();
 void showInfoAlert (const juce::String& title, const juce::String& message);
 
 // Sends the form to the feedback service, with a JPEG of mainWindow when the screenshot toggle
-// is on and there is one; returns when the request has completed, failed or timed out.
-void postFeedback (const juce::String& email, const juce::String& name, const juce::String& text,
-                   juce::Component* mainWindow);
+// is on and there is one; returns when the request has completed, failed or timed out (after
+// 5 s at most). Ok only when the service answered with a 2xx status; otherwise the failure's
+// message says why, in a short sentence for the user.
+juce::Result postFeedback (const juce::String& email, const juce::String& name, const juce::String& text,
+                           juce::Component* mainWindow);
 
 // The same request, sent to the service at `baseAddress` ("https://host" or "http://host:port").
-void postFeedbackTo (const juce::String& baseAddress, const juce::String& email,
-                     const juce::String& name, const juce::String& text, juce::Component* mainWindow);
+juce::Result postFeedbackTo (const juce::String& baseAddress, const juce::String& email,
+                             const juce::String& name, const juce::String& text, juce::Component* mainWindow);

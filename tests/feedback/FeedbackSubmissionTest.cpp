@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iterator>
 #include <memory>
 
 namespace
@@ -111,7 +112,7 @@ TEST (FeedbackPost, WithScreenshotIsMultipartWithTheJpegLast)
     ScopedMainWindow main;
     gSendScreenshot = true;
 
-    postFeedbackTo (server.baseAddress(), "a.b@c.de", "  ", sampleText, gMainWindow);
+    EXPECT_TRUE (postFeedbackTo (server.baseAddress(), "a.b@c.de", "  ", sampleText, gMainWindow).wasOk());
 
     const auto requests = server.requests();
     ASSERT_EQ (requests.size(), 1u);
@@ -163,7 +164,7 @@ TEST (FeedbackPost, WithoutScreenshotIsFormUrlEncoded)
         std::unique_ptr<ScopedMainWindow> main (c.withMainWindow ? new ScopedMainWindow() : nullptr);
         gSendScreenshot = c.sendScreenshot;
 
-        postFeedbackTo (server.baseAddress(), "a@b.c", "Ann Lee", sampleText, gMainWindow);
+        EXPECT_TRUE (postFeedbackTo (server.baseAddress(), "a@b.c", "Ann Lee", sampleText, gMainWindow).wasOk());
 
         const auto requests = server.requests();
         ASSERT_EQ (requests.size(), 1u);
@@ -180,17 +181,28 @@ TEST (FeedbackPost, WithoutScreenshotIsFormUrlEncoded)
     gSendScreenshot = true;
 }
 
-TEST (FeedbackPost, RefusedConnectionReturnsQuietly)
+namespace
 {
-    int closedPort = 0;
-    {
-        juce::StreamingSocket probe;
-        ASSERT_TRUE (probe.createListener (0, "127.0.0.1"));
-        closedPort = probe.getBoundPort();
-    }
+// An address on 127.0.0.1 where nothing listens.
+juce::String closedLoopbackAddress()
+{
+    juce::StreamingSocket probe;
 
-    postFeedbackTo ("http://127.0.0.1:" + juce::String (closedPort), "a@b.c", "n", "t", gMainWindow);
-    SUCCEED() << "no exception, no crash";
+    if (! probe.createListener (0, "127.0.0.1"))
+        return {};
+
+    return "http://127.0.0.1:" + juce::String (probe.getBoundPort());
+}
+} // namespace
+
+TEST (FeedbackPost, RefusedConnectionIsAFailureThatSaysSo)
+{
+    const auto closed = closedLoopbackAddress();
+    ASSERT_TRUE (closed.isNotEmpty());
+
+    const auto result = postFeedbackTo (closed, "a@b.c", "n", "t", gMainWindow);
+    EXPECT_TRUE (result.failed());
+    EXPECT_EQ (result.getErrorMessage(), "Your feedback was not sent: 127.0.0.1 could not be reached.");
 }
 
 TEST (FeedbackPost, DefaultServiceAddress)
@@ -380,16 +392,16 @@ void fillTheForm()
 }
 } // namespace
 
-// The request blocks the message thread, so a second click on Send waits in the queue until the
-// request is over; it must not send the feedback again (nor freeze the program again).
+// A second click on Send while the request is under way (the form still shows) must not send the
+// feedback again.
 TEST (FeedbackSend, AClickQueuedDuringTheRequestDoesNotSendAgain)
 {
     juce::Component::SafePointer<juce::Button> send;
     std::atomic<int> requestsSeen { 0 };
     bool queuedClickLanded = false;
 
-    // Called on the server's thread while the client waits for the answer: the click is queued
-    // behind the request, as one from the user would be.
+    // Called on the server's thread while the client waits for the answer: the click comes while
+    // the request is under way, as one from the user would.
     LocalHttpServer server ([&]
     {
         if (++requestsSeen == 1)
@@ -429,47 +441,147 @@ TEST (FeedbackSend, AClickQueuedDuringTheRequestDoesNotSendAgain)
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 }
 
-// A service that takes the request and never answers: Send gives up on its own once the time-out
-// has passed (5 to 10 s: curl's low-speed abort), the form closes, and feedback can be sent again.
-TEST (FeedbackSend, AServiceThatNeverAnswersIsGivenUpAndFeedbackWorksAgain)
+namespace
 {
-    // Longer than the client should ever wait, short enough to bound the test if it does not give up.
-    SilentHttpServer silent (30000);
-    LocalHttpServer server;
-    ASSERT_TRUE (silent.isListening());
-    ASSERT_TRUE (server.isListening());
+// Counts the timer ticks that come while the form is up but takes no input: the message loop
+// goes on (the windows paint) while a request is under way.
+struct BusyFormProbe : private juce::Timer
+{
+    BusyFormProbe() { startTimer (50); }
+    ~BusyFormProbe() override { stopTimer(); }
 
-    const auto sendTo = [] (const juce::String& base)
+    void timerCallback() override
     {
-        return [base] (juce::Component& modal)
-        {
-            auto* form = findFeedbackForm (modal);
-            ASSERT_NE (form, nullptr);
-            fillTheForm();
-            auto* buttons = &form->buttonArea;
-            juce::MessageManager::callAsync ([buttons, base] { validateAndSendFeedback (*buttons, base); });
-        };
-    };
-
-    {
-        ModalScript script ({ sendTo (silent.baseAddress()) });
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        showFeedbackDialog (gMainWindow);
-        const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
-        std::cout << "  the silent service was given up after " << seconds << " s\n";
-
-        EXPECT_TRUE (script.allStepsRan());
-        EXPECT_EQ (silent.connectionsAccepted(), 1);
-        EXPECT_TRUE (silent.receivedRequestHead());
-        EXPECT_TRUE (silent.clientHungUp()) << "the request did not time out; the server hung up after its patience ran out";
-        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+        if (form != nullptr && form->isShowing() && ! form->isEnabled() && ! form->buttonArea.sendButton.isEnabled())
+            ++ticksWhileBusy;
     }
 
-    ModalScript again ({ sendTo (server.baseAddress()) });
-    showFeedbackDialog (gMainWindow);
+    juce::Component::SafePointer<FeedbackDialogComponent> form;
+    int ticksWhileBusy = 0;
+};
+} // namespace
 
-    EXPECT_TRUE (again.allStepsRan());
-    ASSERT_EQ (server.requests().size(), 1u);
-    expectFeedbackPost (server.requests()[0], server);
+// A send that does not arrive (no such host, refused, reset, an error status, a redirect, a
+// service that never answers) shows why and keeps the form open with its texts, within the 5 s
+// time-out; a redirect is not followed. Sent again to a working service, the same texts arrive
+// and the form closes.
+TEST (FeedbackSend, AFailedSendShowsWhyAndKeepsTheForm)
+{
+    using Answer = LocalHttpServer::Answer;
+    LocalHttpServer failing (Answer::status ("500 Internal Server Error"));
+    LocalHttpServer forbidding (Answer::status ("403 Forbidden"));
+    LocalHttpServer resetting (Answer::resetConnection());
+    LocalHttpServer redirectTarget;
+    LocalHttpServer redirecting (Answer::status ("302 Found", "Location: " + redirectTarget.baseAddress() + feedbackPath + "\r\n"));
+    // Longer than the client should ever wait, short enough to bound the test if it does not give up.
+    SilentHttpServer silent (30000);
+    LocalHttpServer working;
+
+    for (const auto* server : std::initializer_list<const LoopbackServer*> { &failing, &forbidding, &resetting, &redirectTarget,
+                                                                             &redirecting, &silent, &working })
+        ASSERT_TRUE (server->isListening());
+
+    const auto closed = closedLoopbackAddress();
+    ASSERT_TRUE (closed.isNotEmpty());
+    ScopedMainWindow main;
+
+    const struct
+    {
+        const char* name;
+        juce::String baseAddress;
+        juce::String reason;
+    } cases[] = {
+        { "no such host", "http://feedback.lumetta.invalid", "Your feedback was not sent: feedback.lumetta.invalid could not be reached." },
+        { "refused", closed, "Your feedback was not sent: 127.0.0.1 could not be reached." },
+        { "reset", resetting.baseAddress(), "Your feedback was not sent: 127.0.0.1 could not be reached." },
+        { "server error", failing.baseAddress(), "Your feedback was not sent: 127.0.0.1 answered with an error (HTTP 500)." },
+        { "forbidden", forbidding.baseAddress(), "Your feedback was not sent: 127.0.0.1 answered with an error (HTTP 403)." },
+        { "redirect to http", redirecting.baseAddress(), "Your feedback was not sent: 127.0.0.1 redirected it elsewhere (HTTP 302)." },
+        { "never answers", silent.baseAddress(), "No answer from 127.0.0.1 within 5 seconds: your feedback may not have arrived." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto typed = juce::String ("Feedback for the case ") + c.name + "\nwith a second line.";
+        double sentAt = 0, alertAt = 0;
+        bool alertSeen = false;
+        BusyFormProbe probe;
+
+        const auto sendTo = [] (FeedbackDialogComponent& form, const juce::String& base)
+        {
+            auto& buttons = form.buttonArea;
+            buttons.sendButton.onClick = [&buttons, base] { validateAndSendFeedback (buttons, base); };
+            buttons.sendButton.triggerClick();
+        };
+
+        ModalScript script ({
+            [&] (juce::Component& modal)
+            {
+                auto* form = findFeedbackForm (modal);
+                ASSERT_NE (form, nullptr);
+                gEmailEditor->setText ("ann.lee@mail.example.org");
+                gNameEditor->setText (c.name);
+                gFeedbackEditor->setText (typed);
+                probe.form = form;
+                sentAt = juce::Time::getMillisecondCounterHiRes();
+                sendTo (*form, c.baseAddress);
+            },
+            [&] (juce::Component& modal)
+            {
+                alertAt = juce::Time::getMillisecondCounterHiRes();
+                alertSeen = true;
+                auto* alert = dynamic_cast<juce::AlertWindow*> (&modal);
+                ASSERT_NE (alert, nullptr);
+                EXPECT_EQ (findFeedbackForm (modal), nullptr);
+                EXPECT_EQ (alert->getName(), "Feedback");
+                EXPECT_EQ (alert->getDescription(), "Feedback. " + c.reason);
+                EXPECT_EQ (alert->getAlertType(), juce::MessageBoxIconType::InfoIcon);
+                EXPECT_EQ (alert->getNumButtons(), 1);
+                alert->triggerButtonClick ("OK");
+            },
+            [&] (juce::Component& modal)
+            {
+                auto* form = findFeedbackForm (modal);
+                ASSERT_NE (form, nullptr) << "the form closed after a failed send";
+                EXPECT_EQ (gEmailEditor->getText(), "ann.lee@mail.example.org");
+                EXPECT_EQ (gNameEditor->getText(), c.name);
+                EXPECT_EQ (gFeedbackEditor->getText(), typed);
+                EXPECT_TRUE (form->isEnabled());
+                EXPECT_TRUE (form->buttonArea.sendButton.isEnabled());
+                sendTo (*form, working.baseAddress());
+            },
+        });
+
+        showFeedbackDialog (gMainWindow);
+
+        EXPECT_TRUE (alertSeen);
+        EXPECT_TRUE (script.allStepsRan());
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+        const auto seconds = (alertAt - sentAt) / 1000.0;
+        std::cout << "  " << c.name << ": the failure was shown after " << seconds << " s\n";
+        EXPECT_LT (seconds, 8.0) << "the send was not given up within its time-out";
+
+        if (c.baseAddress == silent.baseAddress())
+        {
+            EXPECT_GT (probe.ticksWhileBusy, 10) << "the message loop stood still during the request";
+        }
+
+        // What was typed arrives when sent again.
+        const auto requests = working.requests();
+        ASSERT_FALSE (requests.empty());
+        const auto fields = multipartFields (requests.back());
+        ASSERT_EQ (fields.size(), 4u);
+        EXPECT_EQ (fields[0].data, typed.toStdString());
+        EXPECT_EQ (fields[1].data, std::string (c.name));
+    }
+
+    EXPECT_EQ (working.requests().size(), std::size (cases));
+    EXPECT_EQ (failing.requests().size(), 1u);
+    EXPECT_EQ (resetting.requests().size(), 1u) << "the request should have reached the server before the reset";
+    EXPECT_EQ (redirecting.requests().size(), 1u);
+    EXPECT_TRUE (redirectTarget.requests().empty()) << "the redirect was followed";
     EXPECT_EQ (silent.connectionsAccepted(), 1);
+    EXPECT_TRUE (silent.receivedRequestHead());
+    EXPECT_TRUE (silent.clientHungUp()) << "the request did not time out; the server hung up after its patience ran out";
 }

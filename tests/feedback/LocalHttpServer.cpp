@@ -1,5 +1,9 @@
 #include "LocalHttpServer.h"
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace
 {
 constexpr int readTimeoutMs = 5000;
@@ -37,8 +41,28 @@ void writeText (juce::StreamingSocket& connection, const juce::String& text)
 }
 } // namespace
 
+LocalHttpServer::Answer LocalHttpServer::Answer::status (const juce::String& statusLine, const juce::String& headerLines)
+{
+    return { "HTTP/1.1 " + statusLine + "\r\n" + headerLines + "Content-Length: 0\r\nConnection: close\r\n\r\n", false };
+}
+
+LocalHttpServer::Answer LocalHttpServer::Answer::resetConnection()
+{
+    return { {}, true };
+}
+
 LocalHttpServer::LocalHttpServer (std::function<void()> onRequestToUse)
-    : LoopbackServer ("Local HTTP server"), onRequest (std::move (onRequestToUse))
+    : LocalHttpServer (std::move (onRequestToUse), Answer())
+{
+}
+
+LocalHttpServer::LocalHttpServer (Answer answerToGive)
+    : LocalHttpServer ({}, std::move (answerToGive))
+{
+}
+
+LocalHttpServer::LocalHttpServer (std::function<void()> onRequestToUse, Answer answerToGive)
+    : LoopbackServer ("Local HTTP server"), onRequest (std::move (onRequestToUse)), answer (std::move (answerToGive))
 {
     startListening();
 }
@@ -100,5 +124,23 @@ void LocalHttpServer::serve (juce::StreamingSocket& connection)
     if (onRequest != nullptr)
         onRequest();
 
-    writeText (connection, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nOK");
+    if (answer.reset)
+    {
+        // Closing with a zero linger time sends a reset instead of an orderly end. The socket's own
+        // close would shut it down first, which ends it in order: so its descriptor is closed here,
+        // by putting /dev/null in its place, and the socket later closes that instead.
+        const auto socket = connection.getRawSocketHandle();
+        const linger abort { 1, 0 };
+        setsockopt (socket, SOL_SOCKET, SO_LINGER, &abort, sizeof (abort));
+
+        if (const auto devNull = ::open ("/dev/null", O_RDONLY | O_CLOEXEC); devNull >= 0)
+        {
+            ::dup2 (devNull, socket);
+            ::close (devNull);
+        }
+
+        return;
+    }
+
+    writeText (connection, answer.response);
 }
