@@ -254,6 +254,10 @@ SettingsStatus SharedKeyFileStore::openKey (SettingsHive hive, const std::wstrin
 
 bool SharedKeyFileStore::createKey (SettingsHive hive, const std::wstring& path, SettingsKeyHandle& key)
 {
+    // The machine's key file is the administrator's: a start, even as root, only reads it.
+    if (hive == SettingsHive::machineWide)
+        return false;
+
     const auto file = keyFilePath (hive, path);
 
     if (file.empty())
@@ -265,7 +269,13 @@ bool SharedKeyFileStore::createKey (SettingsHive hive, const std::wstring& path,
     if (error)
         return false;
 
-    return loadKeyFile (file, O_CREAT, key) == SettingsStatus::ok;
+    // Exclusive, so that a dangling link in the file's place is not followed to create its
+    // target elsewhere. A file that appeared since the open (another start) is opened instead;
+    // a dangling link stays a key that can be neither opened nor created.
+    if (loadKeyFile (file, O_CREAT | O_EXCL, key) == SettingsStatus::ok)
+        return true;
+
+    return loadKeyFile (file, 0, key) == SettingsStatus::ok;
 }
 
 const std::string* SharedKeyFileStore::findValue (SettingsKeyHandle key, const std::wstring& name) const

@@ -30,6 +30,9 @@ public:
     std::string keyFilePath (SettingsHive hive, const std::wstring& keyPath) const;
 
     SettingsStatus openKey (SettingsHive hive, const std::wstring& path, SettingsKeyHandle& key);
+
+    // Creates the current user's key file, empty, with its folders. Nothing is created for the
+    // machine, nor through a link whose target is missing: false then.
     bool createKey (SettingsHive hive, const std::wstring& path, SettingsKeyHandle& key);
     SettingsStatus readString (SettingsKeyHandle key, const std::wstring& name, std::size_t maxBytes,
                                std::u16string& data) const;

@@ -321,13 +321,13 @@ TEST (SharedKeyFileStore, onlyTheFirst64KiBAreRead)
 TEST (SharedKeyFileStore, detectionOverKeyFilesAndEnvironment)
 {
     {
-        // Nothing stored anywhere: both keys are created and the locale decides.
+        // Nothing stored anywhere: the user's key is created, the machine's is not, and the locale decides.
         KeyFileFixture fixture;
         ScopedLocale locale ("de_DE.UTF-8");
         SystemUiLanguagePlatform platform (fixture.locations());
         EXPECT_EQ (detectUiLanguage (platform), L"de-DE");
         EXPECT_TRUE (fixture.userFile().existsAsFile());
-        EXPECT_TRUE (fixture.machineFile().existsAsFile());
+        EXPECT_FALSE (fixture.machineFile().exists());
     }
     {
         KeyFileFixture fixture;
@@ -377,5 +377,92 @@ TEST (SharedKeyFileStore, detectionOverKeyFilesAndEnvironment)
         ScopedEnvironmentVariable config ("XDG_CONFIG_HOME", fixture.userFolder.getFullPathName().toStdString());
         KeyFileFixture::write (fixture.userFile(), "DisableMUI=1\nFamilyLanguage=nl-nl\n");
         EXPECT_EQ (detectUiLanguage(), L"nl-nl");
+    }
+}
+
+// Reading the settings creates the user's own key file and nothing else: no machine-wide file
+// (a start as root would write into /etc), and no target of a key file link that points nowhere.
+// A user's key file that is such a link can be neither opened nor created, so the machine-wide
+// key is not consulted and the locale decides.
+TEST (SharedKeyFileStore, detectionCreatesNothingButTheUsersOwnKeyFile)
+{
+    namespace fs = std::filesystem;
+    const auto path = [] (const juce::File& file) { return fs::path (file.getFullPathName().toStdString()); };
+
+    struct Case
+    {
+        const char* name;
+        bool machineFolderExists;
+        const char* userLinkTarget;    // relative to the temporary folder; null: no link
+        const char* machineLinkTarget; // likewise
+        std::string userContent;       // written when there is no user link
+        std::wstring expected;
+    };
+
+    const std::vector<Case> cases = {
+        { "nothing stored, no machine folder", false, nullptr, nullptr, {}, L"de-DE" },
+        { "nothing stored, an empty machine folder", true, nullptr, nullptr, {}, L"de-DE" },
+        { "the user's file links to a missing file", true, "elsewhere.conf", nullptr, {}, L"de-DE" },
+        { "the user's file links into a missing folder", true, "missing/elsewhere.conf", nullptr, {}, L"de-DE" },
+        { "the machine's file links to a missing file", true, nullptr, "machine-elsewhere.conf", "FamilyLanguage=fr-fr\n", L"de-DE" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        KeyFileFixture fixture;
+        ScopedLocale locale ("de_DE.UTF-8");
+        const auto userLink = c.userLinkTarget != nullptr ? fixture.temp.folder.getChildFile (c.userLinkTarget) : juce::File();
+        const auto machineLink = c.machineLinkTarget != nullptr ? fixture.temp.folder.getChildFile (c.machineLinkTarget) : juce::File();
+
+        if (c.userLinkTarget != nullptr)
+        {
+            ASSERT_TRUE (fixture.userFile().getParentDirectory().createDirectory());
+            fs::create_symlink (path (userLink), path (fixture.userFile()));
+        }
+        else if (! c.userContent.empty())
+        {
+            KeyFileFixture::write (fixture.userFile(), c.userContent);
+        }
+
+        if (c.machineLinkTarget != nullptr)
+        {
+            ASSERT_TRUE (fixture.machineFile().getParentDirectory().createDirectory());
+            fs::create_symlink (path (machineLink), path (fixture.machineFile()));
+        }
+        else if (c.machineFolderExists)
+        {
+            ASSERT_TRUE (fixture.machineFolder.createDirectory());
+        }
+
+        // Were the machine consulted, this would decide the language.
+        if (c.userLinkTarget != nullptr)
+            KeyFileFixture::write (fixture.machineFile(), "DisableMUI=1\nFamilyLanguage=ko-kr\n");
+
+        const auto machineFolderBefore = fixture.machineFolder.exists();
+        SystemUiLanguagePlatform platform (fixture.locations());
+        EXPECT_EQ (detectUiLanguage (platform), c.expected);
+
+        EXPECT_EQ (fixture.machineFolder.exists(), machineFolderBefore);
+
+        if (c.userLinkTarget == nullptr)
+        {
+            EXPECT_TRUE (fixture.userFile().existsAsFile());
+            EXPECT_FALSE (fs::is_symlink (path (fixture.userFile())));
+        }
+
+        if (c.machineLinkTarget == nullptr && c.userLinkTarget == nullptr)
+            EXPECT_FALSE (fs::exists (fs::symlink_status (path (fixture.machineFile()))));
+
+        for (const auto& [link, target] : { std::pair (fixture.userFile(), userLink), std::pair (fixture.machineFile(), machineLink) })
+        {
+            if (target == juce::File())
+                continue;
+
+            EXPECT_FALSE (target.exists()) << "created " << target.getFullPathName();
+            EXPECT_FALSE (target.getParentDirectory().exists() && target.getParentDirectory() != fixture.temp.folder);
+            ASSERT_TRUE (fs::is_symlink (path (link))) << "the link was replaced";
+            EXPECT_EQ (fs::read_symlink (path (link)), path (target));
+        }
     }
 }
