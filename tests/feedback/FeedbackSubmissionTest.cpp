@@ -555,9 +555,15 @@ TEST (FeedbackSend, AFailedSendShowsWhyAndKeepsTheForm)
 
         showFeedbackDialog (gMainWindow);
 
-        EXPECT_TRUE (alertSeen);
         EXPECT_TRUE (script.allStepsRan());
         EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+
+        if (! alertSeen)
+        {
+            ADD_FAILURE() << "the failure was not shown";
+            continue;
+        }
+
         const auto seconds = (alertAt - sentAt) / 1000.0;
         std::cout << "  " << c.name << ": the failure was shown after " << seconds << " s\n";
         EXPECT_LT (seconds, 8.0) << "the send was not given up within its time-out";
