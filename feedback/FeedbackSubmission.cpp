@@ -76,8 +76,15 @@ public:
             host->setEscapeKeyCancels (false);
     }
 
+    // The form is closing: it stays without input, so that a click that comes before it has gone
+    // cannot send the feedback again.
+    void keepUntilClosed() { keep = true; }
+
     ~FormBusyWhileSending()
     {
+        if (keep)
+            return;
+
         if (host != nullptr)
             host->setEscapeKeyCancels (true);
 
@@ -92,6 +99,7 @@ private:
     juce::Component::SafePointer<juce::Button> sendButton;
     juce::Component::SafePointer<juce::Component> form;
     juce::Component::SafePointer<juce::AlertWindow> host;
+    bool keep = false;
 };
 } // namespace
 
@@ -125,9 +133,14 @@ void validateAndSendFeedback (FeedbackDialogComponent::ButtonArea& buttonRow, co
 
     const auto result = [&]
     {
-        const FormBusyWhileSending busy (buttonRow, form);
-        return postFeedbackTo (baseAddress, gEmailEditor->getText(), gNameEditor->getText(),
-                               gFeedbackEditor->getText(), mainWindow);
+        FormBusyWhileSending busy (buttonRow, form);
+        auto sent = postFeedbackTo (baseAddress, gEmailEditor->getText(), gNameEditor->getText(),
+                                    gFeedbackEditor->getText(), mainWindow);
+
+        if (sent.wasOk())
+            busy.keepUntilClosed();
+
+        return sent;
     }();
 
     // A failed send keeps the form open with what was typed, so that nothing is lost.
@@ -137,6 +150,7 @@ void validateAndSendFeedback (FeedbackDialogComponent::ButtonArea& buttonRow, co
         return;
     }
 
+    // The form's loop sees this only once we return.
     if (form != nullptr)
         if (auto* window = form->getParentComponent())
             window->exitModalState (1);
