@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Closes the real program while it processes a 12 MP photo opened through its Open row, and
+# Closes the real program while it processes a large photo opened through its Open row, and
 # expects the window to leave the screen at once, the process to finish the run and then to exit
 # with code 0. A stand-in zenity early on PATH answers the native Open dialog with the photo.
 # Proves that the run was under way when the close arrived: the result view shows "Processing"
@@ -12,16 +12,20 @@ source "$(dirname "${BASH_SOURCE[0]}")/support/ProgramTestSupport.sh"
 take_program_test_arguments "$@"
 media=${LUMETTA_MEDIA_DIR:-"$(cd "$(dirname "$0")/../.." && pwd)/../shared/media"}
 
-# A sanitizer build is slower: it gets more time for the window to go and the run to end. Under
-# ThreadSanitizer a 12 MP run outlasts the test's time, so that build processes a 3 MP photo.
-gone_limit=500 run_limit=120000 size='3200x3750!' megapixels=12
-if ldd "$binary" 2>/dev/null | grep -qE 'lib(a|t)san'; then gone_limit=2000 run_limit=280000; fi
+# The run must outlast the screenshots that find "Processing": a Release build retouches 12 MP in
+# under a second, so it processes a 48 MP photo. A sanitizer build is slower: it gets more time for
+# the window to go and the run to end, and a 12 MP photo. Under ThreadSanitizer a 12 MP run
+# outlasts the test's time, so that build processes a 3 MP photo.
+gone_limit=500 run_limit=120000 size='6400x7500!' megapixels=48
+if ldd "$binary" 2>/dev/null | grep -qE 'lib(a|t)san'; then
+    gone_limit=2000 run_limit=280000 size='3200x3750!' megapixels=12
+fi
 if ldd "$binary" 2>/dev/null | grep -q 'libtsan'; then size='1600x1875!' megapixels=3; fi
 
 now() { date +%s%N; }
 milliseconds_since() { echo $((($(now) - $1) / 1000000)); }
 
-# The 12 MP bench photo, made as make_bench.sh makes it: one face, 3200 x 3750.
+# A bench photo made as make_bench.sh makes it: one face, scaled to the size above.
 photo="$scratch/bench_single_${megapixels}mp.jpg"
 if [ ! -s "$photo" ]; then
     convert "$media/test_oneface_hopper.jpg" -filter Lanczos -resize "$size" -quality 90 "$photo" || {
