@@ -2,9 +2,11 @@
 
 #include "engine/EditingState.h"
 #include "engine/ImageBuffers.h"
+#include "engine/PngEncoding.h"
 #include "engine/ProcessingRun.h"
 #include "engine/ResultComposition.h"
 #include "localisation/StringLookup.h"
+#include "ui/EditorBlockedWork.h"
 #include "ui/FileDialog.h"
 #include "ui/FileDialogBlock.h"
 #include "ui/LeftComponentsSidePanel.h"
@@ -59,17 +61,39 @@ void recomposeAndShow()
     }
 }
 
-std::unique_ptr<juce::ImageFileFormat> writerForExtension (const juce::String& upperCaseExtension)
+enum class SaveFormat
+{
+    none,
+    png,
+    jpeg
+};
+
+SaveFormat formatForExtension (const juce::String& upperCaseExtension)
 {
     if (upperCaseExtension == ".PNG")
-        return std::make_unique<juce::PNGImageFormat>();
+        return SaveFormat::png;
 
     // ".JEPG", a misspelling earlier versions accepted, keeps working.
     if (upperCaseExtension == ".JPG" || upperCaseExtension == ".JPEG" || upperCaseExtension == ".JEPG"
         || upperCaseExtension.isEmpty())
-        return std::make_unique<juce::JPEGImageFormat>();
+        return SaveFormat::jpeg;
 
-    return {};
+    return SaveFormat::none;
+}
+
+// The whole file in memory: the framework's JPEG writer crashes when a stream write fails, and a
+// memory stream does not fail. Empty when the writer failed.
+juce::MemoryBlock encodeForSave (const juce::Image& image, SaveFormat format)
+{
+    if (format == SaveFormat::png)
+        return encodePng (image);
+
+    juce::MemoryOutputStream encoded;
+
+    if (! juce::JPEGImageFormat().writeImageToStream (image, encoded))
+        return {};
+
+    return encoded.getMemoryBlock();
 }
 
 // A save that writes nothing says so: the file's name and why.
@@ -77,6 +101,15 @@ void showSaveFailure (const juce::File& file, const juce::String& reason)
 {
     juce::AlertWindow::showMessageBoxAsync (juce::AlertWindow::NoIcon, localised (L"IDS_SAVE"),
                                             file.getFileName() + ": " + reason, {}, nullptr, nullptr);
+}
+
+// The dialog asked only about the name it returned; a file the save would replace under another
+// name is replaced only when the user says so here.
+bool userAllowsReplacing (const juce::File& file)
+{
+    return juce::AlertWindow::showOkCancelBox (juce::AlertWindow::QuestionIcon, localised (L"IDS_SAVE"),
+                                               file.getFileName() + ": A file of this name already exists. Replace it?",
+                                               localised (L"IDS_OK"), localised (L"IDS_CANCEL"), nullptr, nullptr);
 }
 
 // The dialog runs with the editor's window blocked: the desktop's dialog is another program, and
@@ -172,9 +205,9 @@ void writeResultImageForChosenFile (const juce::File& chosen)
             return;
         }
     }
-    const auto writer = writerForExtension (extension);
+    const auto format = formatForExtension (extension);
 
-    if (writer == nullptr)
+    if (format == SaveFormat::none)
     {
         showSaveFailure (target, "Only PNG (.png) and JPEG (.jpg, .jpeg) images can be written.");
         return;
@@ -187,17 +220,41 @@ void writeResultImageForChosenFile (const juce::File& chosen)
         return;
     }
 
-    // Encoded whole in memory first: the framework's JPEG writer crashes when a stream write
-    // fails, and a memory stream does not fail.
-    juce::MemoryOutputStream encoded;
+    const auto refusal = checkSaveTarget (target);
 
-    if (! writer->writeImageToStream (gResultImage, encoded))
+    if (refusal.failed())
     {
-        showSaveFailure (target, "The image could not be encoded.");
+        showSaveFailure (target, refusal.getErrorMessage());
         return;
     }
 
-    const auto written = writeFileSafely (target, encoded.getData(), encoded.getDataSize());
+    if (target != chosen && target.exists() && (! userAllowsReplacing (target) || runUnderWay()))
+        return;
+
+    // Encoded and written on another thread while the window repaints with its input blocked.
+    // Holding the result keeps its pixels alive and unchanged: a composition writes only into
+    // pixels that nobody else holds.
+    const auto image = gResultImage;
+    auto written = juce::Result::ok();
+
+    try
+    {
+        runWithEditorBlocked (gLeftPanel, [&]
+        {
+            const auto encoded = encodeForSave (image, format);
+
+            written = encoded.isEmpty() ? juce::Result::fail ("The image could not be encoded.")
+                                        : writeFileSafely (target, encoded.getData(), encoded.getSize());
+        });
+    }
+    catch (const std::bad_alloc&)
+    {
+        written = juce::Result::fail ("There is not enough memory to write the image.");
+    }
+    catch (const std::exception&)
+    {
+        written = juce::Result::fail ("The image could not be encoded.");
+    }
 
     if (written.failed())
         showSaveFailure (target, written.getErrorMessage());

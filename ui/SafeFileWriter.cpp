@@ -15,20 +15,91 @@ juce::Result failure (int error)
     return juce::Result::fail (juce::String (std::strerror (error)));
 }
 
-// The file a save really replaces: the one a symbolic link names, else the path itself.
-juce::String resolvedTarget (const juce::String& path)
+// What a save would replace at the path: nothing yet, a regular file (the one a symbolic link
+// names, when it is a link) or something it refuses to replace, with the reason.
+struct Target
 {
-    struct stat linkInfo {};
+    juce::String path;    // the file to replace or create
+    bool exists = false;
+    struct stat info {};  // of that file, when it exists
+    juce::String refusal; // empty when the path may be written
+};
 
-    if (::lstat (path.toRawUTF8(), &linkInfo) == 0 && S_ISLNK (linkInfo.st_mode))
+juce::String describeNonRegular (mode_t mode)
+{
+    if (S_ISDIR (mode))
+        return std::strerror (EISDIR);
+
+    if (S_ISFIFO (mode))
+        return "It is a pipe, not a file.";
+
+    if (S_ISSOCK (mode))
+        return "It is a socket, not a file.";
+
+    if (S_ISCHR (mode) || S_ISBLK (mode))
+        return "It is a device, not a file.";
+
+    return "It is not a regular file.";
+}
+
+Target examineTarget (const juce::String& path)
+{
+    Target target;
+    target.path = path;
+    struct stat own {};
+
+    if (::lstat (path.toRawUTF8(), &own) != 0)
     {
-        char resolved[PATH_MAX];
+        if (errno != ENOENT)
+            target.refusal = std::strerror (errno);
 
-        if (::realpath (path.toRawUTF8(), resolved) != nullptr)
-            return juce::String::fromUTF8 (resolved);
+        return target;
     }
 
-    return path;
+    if (S_ISLNK (own.st_mode))
+    {
+        // A link is followed to the file it names; one that names nothing, or itself in the end,
+        // would otherwise be replaced by a file of its own.
+        if (::stat (path.toRawUTF8(), &target.info) != 0)
+        {
+            target.refusal = errno == ENOENT ? juce::String ("It is a link to a file that does not exist.")
+                                             : juce::String (std::strerror (errno));
+            return target;
+        }
+
+        char resolved[PATH_MAX];
+
+        if (::realpath (path.toRawUTF8(), resolved) == nullptr)
+        {
+            target.refusal = std::strerror (errno);
+            return target;
+        }
+
+        target.path = juce::String::fromUTF8 (resolved);
+    }
+    else
+    {
+        target.info = own;
+    }
+
+    target.exists = true;
+
+    if (! S_ISREG (target.info.st_mode))
+        target.refusal = describeNonRegular (target.info.st_mode);
+
+    return target;
+}
+
+juce::Result refusalFor (const Target& target)
+{
+    if (target.refusal.isNotEmpty())
+        return juce::Result::fail (target.refusal);
+
+    // A file we may not write is not replaced behind its back by a rename in its folder.
+    if (target.exists && ::access (target.path.toRawUTF8(), W_OK) != 0)
+        return failure (errno);
+
+    return juce::Result::ok();
 }
 
 // A name of fixed, short length, so that every name legal for the target also leaves room for
@@ -89,21 +160,24 @@ void syncFolder (const juce::File& folder)
 }
 } // namespace
 
+juce::Result checkSaveTarget (const juce::File& target)
+{
+    return refusalFor (examineTarget (target.getFullPathName()));
+}
+
 juce::Result writeFileSafely (const juce::File& requestedTarget, const void* data, size_t size,
                               const FileWriteFunction& write)
 {
-    const auto targetPath = resolvedTarget (requestedTarget.getFullPathName());
+    const auto examined = examineTarget (requestedTarget.getFullPathName());
+    const auto refusal = refusalFor (examined);
+
+    if (refusal.failed())
+        return refusal;
+
+    const auto& targetPath = examined.path;
     const juce::File target (targetPath);
-
-    struct stat existing {};
-    const auto exists = ::stat (targetPath.toRawUTF8(), &existing) == 0;
-
-    if (exists && S_ISDIR (existing.st_mode))
-        return failure (EISDIR);
-
-    // A file we may not write is not replaced behind its back by a rename in its folder.
-    if (exists && ::access (targetPath.toRawUTF8(), W_OK) != 0)
-        return failure (errno);
+    const auto exists = examined.exists;
+    const auto& existing = examined.info;
 
     // A new file gets what any new file gets here (0666 less the umask); an existing one is
     // written privately and given its old permission bits before it takes the old one's place.
@@ -121,7 +195,9 @@ juce::Result writeFileSafely (const juce::File& requestedTarget, const void* dat
         // the new file is ours, as any file we create is.
         [[maybe_unused]] const auto ownerKept = ::fchown (descriptor, existing.st_uid, existing.st_gid);
 
-        if (::fchmod (descriptor, existing.st_mode & 07777) != 0)
+        // Only the permission bits: set-user-ID, set-group-ID and sticky bits were given to the
+        // old content, not to whatever is saved in its place.
+        if (::fchmod (descriptor, existing.st_mode & 0777) != 0)
             error = errno;
     }
 

@@ -1,5 +1,6 @@
 #include "engine/EditingState.h"
 #include "engine/MessageThreadLock.h"
+#include "engine/PngEncoding.h"
 #include "engine/ProcessingRun.h"
 #include "engine/ResultComposition.h"
 #include "tests/support/TestHelpers.h"
@@ -7,6 +8,7 @@
 #include "tests/ui/ScopedTmpfs.h"
 #include "tests/ui/StandInZenity.h"
 #include "ui/EditorActions.h"
+#include "ui/FileDialogBlock.h"
 #include "ui/LeftComponentsSidePanel.h"
 #include "ui/MainComponent.h"
 #include "ui/RightComponentsSidePanel.h"
@@ -56,15 +58,14 @@ enum class Kind
     jpeg
 };
 
+// What Save writes: the program's PNG encoder, the framework's JPEG writer at its default quality.
 juce::MemoryBlock encode (const juce::Image& image, Kind kind)
 {
-    juce::MemoryOutputStream out;
-
     if (kind == Kind::png)
-        juce::PNGImageFormat().writeImageToStream (image, out);
-    else
-        juce::JPEGImageFormat().writeImageToStream (image, out);
+        return encodePng (image);
 
+    juce::MemoryOutputStream out;
+    juce::JPEGImageFormat().writeImageToStream (image, out);
     return out.getMemoryBlock();
 }
 
@@ -177,6 +178,58 @@ std::vector<ShownAlert> saveAlert (const juce::String& fileName, const juce::Str
     return { { "Save", fileName + ": " + reason } };
 }
 
+// Answers the save's question (an alert with two buttons) as soon as it is up, pressing OK or
+// Cancel, and notes what it asked and which buttons it offered. Other alerts are left alone.
+struct QuestionAnswerer : juce::Timer
+{
+    explicit QuestionAnswerer (bool pressOk) : ok (pressOk) { startTimer (10); }
+    ~QuestionAnswerer() override { stopTimer(); }
+
+    void timerCallback() override
+    {
+        auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+
+        if (alert == nullptr)
+            return;
+
+        juce::StringArray offered;
+
+        for (auto* child : alert->getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                offered.add (button->getButtonText());
+
+        if (offered.size() != 2)
+            return;
+
+        const auto title = alert->getName();
+        asked.push_back ({ title, alert->getDescription().fromFirstOccurrenceOf (title + ". ", false, false) });
+        buttons = offered;
+        alert->exitModalState (ok ? 1 : 0);
+    }
+
+    bool ok;
+    std::vector<ShownAlert> asked;
+    juce::StringArray buttons;
+};
+
+std::vector<ShownAlert> replaceQuestion (const juce::String& fileName)
+{
+    return { { "Save", fileName + ": A file of this name already exists. Replace it?" } };
+}
+
+// A picture that no compression makes small, made quickly at any size.
+juce::Image makeBigNoise (int width, int height)
+{
+    juce::Image image (juce::Image::RGB, width, height, false);
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+    juce::Random random (11);
+
+    for (int y = 0; y < height; ++y)
+        random.fillBitsRandomly (pixels.getLinePointer (y), (size_t) width * 3);
+
+    return image;
+}
+
 const juce::String cannotWriteType ("Only PNG (.png) and JPEG (.jpg, .jpeg) images can be written.");
 
 class EditorActionsTest : public EditorTestFixture
@@ -287,7 +340,7 @@ TEST_F (EditorActionsTest, savingOverAnExistingFileLeavesOnlyTheNewImage)
     ASSERT_GT (bigPng.getSize(), encode (gResultImage, Kind::png).getSize());
 
     writeResultImageForChosenFile (bigPng);
-    writeResultImageForChosenFile (temp.folder.getChildFile ("photo")); // replaces photo.JPG unasked
+    writeResultImageForChosenFile (oldJpeg);
 
     EXPECT_TRUE (contentOf (bigPng) == encode (gResultImage, Kind::png));
     EXPECT_TRUE (samePixels (juce::ImageFileFormat::loadFrom (bigPng), gResultImage));
@@ -295,13 +348,146 @@ TEST_F (EditorActionsTest, savingOverAnExistingFileLeavesOnlyTheNewImage)
     EXPECT_EQ (filesIn (temp.folder), juce::StringArray ({ "photo.JPG", "photo.png" }));
 }
 
+// The dialog asked about the name it returned. When the file written has another name (".JPG"
+// added) and exists, the user is asked again; Cancel writes nothing. A name that is free, or the
+// very name the dialog confirmed, is not asked about twice.
+TEST_F (EditorActionsTest, aFileTheDialogDidNotAskAboutIsReplacedOnlyWhenTheUserSaysSo)
+{
+    gResultImage = makeGradient (40, 30);
+    const auto jpeg = encode (gResultImage, Kind::jpeg);
+
+    struct Case
+    {
+        const char* chosen;
+        const char* existing; // nullptr: the folder is empty
+        std::optional<bool> pressOk; // nothing: no question may come
+        bool replaced;
+    };
+
+    const Case cases[] = {
+        { "photo", "photo.JPG", true, true },
+        { "photo", "photo.JPG", false, false },
+        { "photo", nullptr, std::nullopt, true },
+        { "photo.JPG", "photo.JPG", std::nullopt, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.chosen) + (c.existing ? " over an existing file" : "") + (c.pressOk ? (*c.pressOk ? ", OK" : ", Cancel") : ""));
+        TemporaryFolder temp;
+        const auto written = temp.folder.getChildFile ("photo.JPG");
+
+        if (c.existing != nullptr)
+            ASSERT_TRUE (writeInPlace (written, "the old picture"));
+
+        QuestionAnswerer answerer (c.pressOk.value_or (false));
+        writeResultImageForChosenFile (temp.folder.getChildFile (c.chosen));
+
+        EXPECT_EQ (answerer.asked, c.pressOk ? replaceQuestion ("photo.JPG") : std::vector<ShownAlert>());
+
+        if (c.pressOk)
+        {
+            EXPECT_EQ (answerer.buttons, juce::StringArray ({ "OK", "Cancel" }));
+        }
+
+        EXPECT_EQ (takeAlerts(), std::vector<ShownAlert>());
+        EXPECT_EQ (filesIn (temp.folder), juce::StringArray ("photo.JPG"));
+        EXPECT_TRUE (c.replaced ? contentOf (written) == jpeg : written.loadFileAsString() == "the old picture");
+    }
+}
+
+// A pipe, a socket or a link that names nothing is never replaced by a file: the save says why
+// and writes nothing, before any question.
+TEST_F (EditorActionsTest, saveRefusesTargetsThatAreNotRegularFiles)
+{
+    gResultImage = makeGradient (40, 30);
+    TemporaryFolder temp;
+    const auto at = [&] (const char* name) { return temp.folder.getChildFile (name); };
+
+    ASSERT_EQ (::mkfifo (at ("fifo.png").getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_EQ (::mkfifo (at ("piped.JPG").getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_EQ (::symlink ("gone.jpg", at ("dangling.jpg").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("loop.png", at ("loop.png").getFullPathName().toRawUTF8()), 0);
+
+    const std::tuple<const char*, const char*, juce::String> cases[] = {
+        { "fifo.png", "fifo.png", "It is a pipe, not a file." },
+        { "piped", "piped.JPG", "It is a pipe, not a file." },
+        { "dangling.jpg", "dangling.jpg", "It is a link to a file that does not exist." },
+        { "loop.png", "loop.png", std::strerror (ELOOP) },
+    };
+
+    for (const auto& [chosen, written, reason] : cases)
+    {
+        SCOPED_TRACE (chosen);
+        QuestionAnswerer answerer (true);
+
+        writeResultImageForChosenFile (at (chosen));
+
+        EXPECT_EQ (answerer.asked, std::vector<ShownAlert>());
+        EXPECT_EQ (takeAlerts(), saveAlert (written, reason));
+    }
+
+    struct stat info {};
+    EXPECT_TRUE (::lstat (at ("fifo.png").getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode));
+    EXPECT_TRUE (::lstat (at ("piped.JPG").getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode));
+    EXPECT_TRUE (at ("dangling.jpg").isSymbolicLink());
+    EXPECT_TRUE (at ("loop.png").isSymbolicLink());
+    EXPECT_FALSE (at ("gone.jpg").existsAsFile());
+}
+
+// Encoding and writing a big result take their time: meanwhile the window goes on repainting
+// (its timers fire) and takes no input, and the file is what the result holds.
+TEST_F (EditorActionsTest, theWindowKeepsRepaintingWhileASaveRuns)
+{
+    gResultImage = makeBigNoise (3000, 2000);
+    const auto result = gResultImage;
+
+    struct Ticker : juce::Timer
+    {
+        void timerCallback() override
+        {
+            ++ticks;
+            unblocked += FileDialogBlock::isActive() ? 0 : 1;
+        }
+
+        int ticks = 0, unblocked = 0;
+    };
+
+    for (const auto* name : { "big.png", "big.jpg" })
+    {
+        SCOPED_TRACE (name);
+        TemporaryFolder temp;
+        const auto file = temp.folder.getChildFile (name);
+        Ticker ticker;
+        ticker.startTimer (5);
+
+        writeResultImageForChosenFile (file);
+
+        ticker.stopTimer();
+        EXPECT_GE (ticker.ticks, 3);
+        EXPECT_EQ (ticker.unblocked, 0);
+        EXPECT_FALSE (FileDialogBlock::isActive());
+        EXPECT_EQ (takeAlerts(), std::vector<ShownAlert>());
+        EXPECT_TRUE (gResultImage == result);
+
+        const auto decoded = juce::ImageFileFormat::loadFrom (file);
+        ASSERT_EQ (decoded.getBounds(), result.getBounds());
+
+        if (juce::String (name).endsWith (".png"))
+        {
+            EXPECT_TRUE (samePixels (decoded.convertedToFormat (juce::Image::RGB), result));
+        }
+    }
+}
+
 TEST_F (EditorActionsTest, savingKeepsPermissionBitsFollowsLinksAndNeverReplacesAFolder)
 {
     gResultImage = makeGradient (40, 30);
     const auto png = encode (gResultImage, Kind::png);
 
-    // An existing file keeps its bits; a new one gets what any new file gets.
-    for (const mode_t bits : { 0600, 0640, 0604, 0755 })
+    // An existing file keeps its permission bits, not its set-user-ID, set-group-ID or sticky
+    // bits; a new one gets what any new file gets.
+    for (const mode_t bits : { 0600, 0640, 0604, 0755, 04755, 02755, 01644 })
     {
         SCOPED_TRACE (juce::String::formatted ("%04o", (unsigned) bits).toStdString());
         TemporaryFolder temp;
@@ -312,7 +498,7 @@ TEST_F (EditorActionsTest, savingKeepsPermissionBitsFollowsLinksAndNeverReplaces
         writeResultImageForChosenFile (target);
 
         EXPECT_TRUE (contentOf (target) == png);
-        EXPECT_EQ (permissionsOf (target), bits);
+        EXPECT_EQ (permissionsOf (target), (mode_t) (bits & 0777));
     }
 
     TemporaryFolder temp;
@@ -409,8 +595,11 @@ TEST_F (EditorActionsTest, everyLegalNameSaves)
         const auto target = temp.folder.getChildFile (c.written);
         ASSERT_TRUE (writeInPlace (target, "the old picture"));
 
+        // The name without extension gets ".JPG", an existing file: the user is asked first.
+        QuestionAnswerer answerer (true);
         writeResultImageForChosenFile (temp.folder.getChildFile (c.chosen));
 
+        EXPECT_EQ (answerer.asked.size(), c.chosen != c.written ? 1u : 0u);
         EXPECT_EQ (takeAlerts(), std::vector<ShownAlert>());
         EXPECT_TRUE (contentOf (target) == encode (gResultImage, c.kind));
         EXPECT_EQ (filesIn (temp.folder), juce::StringArray (c.written));
@@ -468,8 +657,11 @@ TEST_F (EditorActionsTest, aFailedSaveKeepsTheOldFileAndSaysWhy)
             before = filesIn (c.folder);
         }
 
+        // The old photo.JPG under the name "photo" is replaced only after a question.
+        QuestionAnswerer answerer (true);
         writeResultImageForChosenFile (c.folder.getChildFile (c.chosen));
 
+        EXPECT_EQ (answerer.asked.size(), onTheSmallDisk && juce::String (c.chosen) != c.written ? 1u : 0u);
         EXPECT_EQ (takeAlerts(), saveAlert (c.written, c.reason));
         EXPECT_TRUE (gResultImage == result);
 

@@ -6,8 +6,16 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <iostream>
+#include <utility>
+#include <vector>
 
 using testing_support::TemporaryFolder;
 
@@ -155,4 +163,131 @@ TEST (SafeFileWriter, aRealFullDiskKeepsTheOldFile)
     const auto small = randomBytes (30000);
     EXPECT_TRUE (writeFileSafely (target, small.getData(), small.getSize()).wasOk());
     EXPECT_TRUE (contentOf (target) == small);
+}
+
+namespace
+{
+// Every entry of the folder by its own kind, links not followed.
+std::vector<std::pair<juce::String, mode_t>> entriesIn (const juce::File& folder)
+{
+    std::vector<std::pair<juce::String, mode_t>> entries;
+
+    for (const auto& name : namesIn (folder))
+    {
+        struct stat info {};
+        ::lstat (folder.getChildFile (name).getFullPathName().toRawUTF8(), &info);
+        entries.emplace_back (name, info.st_mode & S_IFMT);
+    }
+
+    // Links that name nothing are not listed by the framework's iterator.
+    for (const auto* name : { "dangling.png", "loop.png" })
+    {
+        struct stat info {};
+
+        if (! namesIn (folder).contains (name) && ::lstat (folder.getChildFile (name).getFullPathName().toRawUTF8(), &info) == 0)
+            entries.emplace_back (name, info.st_mode & S_IFMT);
+    }
+
+    std::sort (entries.begin(), entries.end());
+    return entries;
+}
+
+// A socket bound to the path; closed when the object goes, the entry stays.
+struct BoundSocket
+{
+    explicit BoundSocket (const juce::File& file)
+    {
+        descriptor = ::socket (AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy (address.sun_path, file.getFullPathName().toRawUTF8(), sizeof (address.sun_path) - 1);
+        bound = ::bind (descriptor, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
+    }
+
+    ~BoundSocket() { ::close (descriptor); }
+
+    int descriptor;
+    bool bound;
+};
+} // namespace
+
+// Only a regular file is replaced. Whatever else bears the name stays as it was, and the reason
+// says what it is; nothing is written anywhere.
+TEST (SafeFileWriter, refusesWhatIsNotARegularFile)
+{
+    TemporaryFolder temp;
+    const auto folder = temp.folder;
+    const auto at = [&] (const char* name) { return folder.getChildFile (name); };
+
+    ASSERT_EQ (::mkfifo (at ("fifo.png").getFullPathName().toRawUTF8(), 0644), 0);
+    const BoundSocket socket (at ("socket.png"));
+    ASSERT_TRUE (socket.bound);
+    // A device node of our own (the null device's numbers): only root may make one. A link to
+    // the system's own would put that device at stake if the refusal failed.
+    const auto haveDevice = ::mknod (at ("device.png").getFullPathName().toRawUTF8(), S_IFCHR | 0666, makedev (1, 3)) == 0;
+    ASSERT_EQ (::symlink ("gone.png", at ("dangling.png").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("loop.png", at ("loop.png").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("fifo.png", at ("to-fifo.png").getFullPathName().toRawUTF8()), 0);
+    ASSERT_TRUE (at ("album.png").createDirectory());
+
+    const std::pair<const char*, juce::String> cases[] = {
+        { "fifo.png", "It is a pipe, not a file." },
+        { "to-fifo.png", "It is a pipe, not a file." },
+        { "socket.png", "It is a socket, not a file." },
+        { "device.png", "It is a device, not a file." },
+        { "dangling.png", "It is a link to a file that does not exist." },
+        { "loop.png", std::strerror (ELOOP) },
+        { "album.png", std::strerror (EISDIR) },
+    };
+
+    const auto before = entriesIn (folder);
+    const auto bytes = randomBytes (1000);
+
+    for (const auto& [name, reason] : cases)
+    {
+        SCOPED_TRACE (name);
+
+        if (juce::String (name) == "device.png" && ! haveDevice)
+        {
+            std::cout << "not tried: a device node (mknod needs root)" << std::endl;
+            continue;
+        }
+
+        EXPECT_EQ (checkSaveTarget (at (name)).getErrorMessage(), reason);
+        EXPECT_EQ (writeFileSafely (at (name), bytes.getData(), bytes.getSize()).getErrorMessage(), reason);
+        EXPECT_EQ (entriesIn (folder), before);
+    }
+}
+
+// The replaced file's permission bits carry over; its set-user-ID, set-group-ID and sticky bits,
+// which were given to the old content, do not. A link to a regular file is written through.
+TEST (SafeFileWriter, keepsOnlyThePermissionBitsAndWritesThroughALink)
+{
+    const auto bytes = randomBytes (5000);
+
+    for (const mode_t bits : { 04755, 02750, 01644, 06711, 0640 })
+    {
+        SCOPED_TRACE (juce::String::formatted ("%04o", (unsigned) bits).toStdString());
+        TemporaryFolder temp;
+        const auto real = temp.folder.getChildFile ("real.png");
+        const auto link = temp.folder.getChildFile ("link.png");
+        ASSERT_TRUE (real.replaceWithText ("the old picture"));
+        ASSERT_EQ (::chmod (real.getFullPathName().toRawUTF8(), bits), 0);
+        ASSERT_TRUE (real.createSymbolicLink (link, false));
+
+        // The system may drop a bit for an unprivileged owner; what it kept is what counts.
+        const auto before = permissionsOf (real);
+        ASSERT_EQ (before & 0777, bits & 0777);
+
+        for (const auto& target : { real, link })
+        {
+            EXPECT_TRUE (writeFileSafely (target, bytes.getData(), bytes.getSize()).wasOk());
+            EXPECT_EQ (permissionsOf (real), (mode_t) (bits & 0777));
+            EXPECT_TRUE (contentOf (real) == bytes);
+            ASSERT_EQ (::chmod (real.getFullPathName().toRawUTF8(), before), 0);
+        }
+
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_EQ (namesIn (temp.folder), juce::StringArray ({ "link.png", "real.png" }));
+    }
 }
