@@ -561,7 +561,10 @@ TEST_F (EditorActionsTest, aNullResultSavesACopyOfThePhoto)
         }
         else
         {
+            // Taken now: an alert that came up under the next save's block would fight the
+            // block, which in this window-less editor has no window of its own, for the front.
             EXPECT_EQ (filesIn (temp.folder), juce::StringArray());
+            EXPECT_EQ (takeAlerts(), saveAlert (name, cannotWriteType));
         }
     }
 }
