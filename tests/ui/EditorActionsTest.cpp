@@ -288,6 +288,8 @@ TEST_F (EditorActionsTest, saveNamesChooseTheWriterAndTheTarget)
         { "photo.bmp", std::nullopt, "" },
         { "photo.", std::nullopt, "" },
         { "photo.jpg.gif", std::nullopt, "" },
+        // A name the dialog gave with a trailing blank is not "photo.png": nothing is written.
+        { "photo.png ", std::nullopt, "" },
     };
 
     gResultImage = makeGradient (40, 30);
