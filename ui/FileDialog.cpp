@@ -277,8 +277,12 @@ FileDialog::Outcome FileDialog::runDesktopDialog (const juce::File& program, boo
         if (patterns.isNotEmpty())
             arguments.add ("--file-filter=" + wildcardsSeparatedBy (patterns, " "));
 
-        if (! startingFile.isDirectory() && startingFile.getFileName().isNotEmpty())
-            arguments.add ("--filename=" + startingFile.getFileName());
+        // A full path: the framework gives a bare name and starts zenity in the folder, but GTK's
+        // chooser opens on its recent files then. A trailing '/' names a folder to start in.
+        if (startingFile.isDirectory() || (! isSave && ! startingFile.existsAsFile()))
+            arguments.add ("--filename=" + folder.getFullPathName() + "/");
+        else if (startingFile.getFileName().isNotEmpty())
+            arguments.add ("--filename=" + folder.getChildFile (startingFile.getFileName()).getFullPathName());
     }
 
     const auto finished = runProgram (program, arguments, folder, isKDialog ? juce::String() : window);

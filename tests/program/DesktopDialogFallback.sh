@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Starts the real program with the real zenity in two real setups where zenity cannot start its
-# dialog: (a) no LANG at all and the key file choosing German (zenity cannot take the German title
-# in the C locale), (b) LANG=ja_JP.UTF-8 where that locale is not generated (the same for the
-# Japanese titles). Open must then show the program's own file chooser, with the localised title:
-# a double click on DSC_0001.JPG (an upper-case camera name) in it opens that photo. In (b) Save
-# must show it too, and the name typed there is written.
+# Starts the real program with the real zenity. First where zenity works (LANG=C.UTF-8): Open shows
+# zenity in the Pictures folder, which holds only upper-case camera names (DSC_0001.JPG,
+# IMG.JPEG, Scan.PNG); Escape cancels it and nothing else appears; in a second Open, Return on the
+# first listed file opens DSC_0001.JPG. Then two real setups where zenity cannot start its dialog:
+# (a) no LANG at all and the key file choosing German (zenity cannot take the German title in the
+# C locale), (b) LANG=ja_JP.UTF-8 where that locale is not generated (the same for the Japanese
+# titles). Open must then show the program's own file chooser, with the localised title: a double
+# click on DSC_0001.JPG in it opens that photo. In (b) Save must show it too, and the name typed
+# there is written.
 # Usage: bash DesktopDialogFallback.sh <path-to-Lumetta> <scratch-folder>; screenshots go there.
 set -u
 
@@ -38,13 +41,23 @@ window_named() { # name
     done
 }
 
+# Whether a visible window with exactly that name is there now.
+window_is_up() { # name
+    local id
+    for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+        if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ]; then return 0; fi
+    done
+    return 1
+}
+
 # One setup: label, open title, save title (empty: no save), then the environment to start with.
 try_setup() { # label open-title save-title env-args...
     local label=$1 open_title=$2 save_title=$3
     shift 3
     local home="$work/$label-home" out="$scratch/$label-program.out"
     mkdir -p "$home/Pictures"
-    cp "$photo" "$home/Pictures/DSC_0001.JPG"
+    local name
+    for name in DSC_0001.JPG IMG.JPEG Scan.PNG; do cp "$photo" "$home/Pictures/$name"; done
 
     env "$@" HOME="$home" "$binary" > "$out" 2>&1 &
     local pid=$!
@@ -62,18 +75,39 @@ try_setup() { # label open-title save-title env-args...
     xdotool mousemove --sync $((CX + 100)) $((CY + 5))
     import -window root "$scratch/$label-before.png"
 
-    click $((CX + 60)) $((CY + 187)) # Open
     local chooser
+    if [ "$label" = zenity-works ]; then
+        click $((CX + 60)) $((CY + 187)) # Open, then Escape
+        chooser=$(window_named "$open_title")
+        if [ -z "$chooser" ]; then fail "$label: Open showed no zenity"; fi
+        xdotool windowfocus --sync "$chooser" key Escape
+        sleep 3
+        if window_is_up "$open_title"; then fail "$label: after a cancel a dialog is still or again up"; fi
+        if grep -q "chooser is shown instead" "$out"; then fail "$label: a cancel counted as a failure"; fi
+    fi
+
+    click $((CX + 60)) $((CY + 187)) # Open
     chooser=$(window_named "$open_title")
+    sleep 2
     import -window root "$scratch/$label-open-chooser.png"
     if [ -z "$chooser" ]; then
         fail "$label: Open showed no chooser titled \"$open_title\""
     else
-        if ! grep -q "zenity ended with exit code" "$out"; then fail "$label: zenity did not fail here; the setup proves nothing"; fi
-        eval "$(xdotool getwindowgeometry --shell "$chooser" | grep -E '^(X|Y)=')"
-        # The first file of the list: DSC_0001.JPG in the Pictures folder it starts in.
-        xdotool mousemove --sync $((X + 100)) $((Y + 94)) click --repeat 2 --delay 100 1
+        if [ "$label" = zenity-works ]; then
+            # zenity lists the folder's files with the first one selected.
+            xdotool windowfocus --sync "$chooser" key Return
+        else
+            if ! grep -q "zenity ended with exit code" "$out"; then fail "$label: zenity did not fail here; the setup proves nothing"; fi
+            eval "$(xdotool getwindowgeometry --shell "$chooser" | grep -E '^(X|Y)=')"
+            # The first file of the list in the Pictures folder it starts in.
+            xdotool mousemove --sync $((X + 100)) $((Y + 94)) click --repeat 2 --delay 100 1
+        fi
         sleep 8
+        if window_is_up "$open_title"; then
+            fail "$label: the dialog is still up: no file could be chosen"
+            xdotool windowfocus --sync "$chooser" key Escape
+            sleep 2
+        fi
         xdotool mousemove --sync $((CX + 100)) $((CY + 5))
         import -window root "$scratch/$label-opened.png"
         local opened
@@ -102,6 +136,11 @@ try_setup() { # label open-title save-title env-args...
     click "$CLOSE_X" "$CLOSE_Y"
     expect_clean_exit "$pid" "$label" "$out"
 }
+
+config=$(make_config_home)
+try_setup zenity-works "Please select the image you want to load..." "" \
+    -u LC_ALL -u LC_MESSAGES LANG=C.UTF-8 XDG_CONFIG_HOME="$config"
+rm -rf "$config"
 
 config=$(make_config_home "$(printf 'DisableMUI=1\nFamilyLanguage=de-de')")
 try_setup no-lang "Bitte wählen Sie das Bild aus, das Sie laden möchten..." "" \

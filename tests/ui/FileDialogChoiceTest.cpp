@@ -115,7 +115,8 @@ TEST (FileDialogChoiceTest, withoutADesktopDialogTheFrameworksChooserIsShownAndI
 }
 
 // Both desktop programs get the patterns in both cases (zenity matches them case-sensitively), the
-// title, and for a save the question before replacing a file and the suggested name.
+// title, the folder to start in, and for a save the question before replacing a file and the
+// suggested name.
 TEST (FileDialogChoiceTest, theDesktopProgramsAreGivenTitlePatternsAndStartingPlace)
 {
     TemporaryFolder temp;
@@ -132,11 +133,12 @@ TEST (FileDialogChoiceTest, theDesktopProgramsAreGivenTitlePatternsAndStartingPl
 
     const Case cases[] = {
         { "zenity", FileDialog::Purpose::open, temp.folder,
-          { "--file-selection", "--title=T", "--file-filter=*.jpg *.JPG *.png *.PNG" },
+          { "--file-selection", "--title=T", "--file-filter=*.jpg *.JPG *.png *.PNG",
+            "--filename=" + temp.folder.getFullPathName() + "/" },
           { "--save", "--confirm-overwrite", "--multiple", "--directory" } },
         { "zenity", FileDialog::Purpose::save, suggested,
           { "--file-selection", "--title=T", "--save", "--confirm-overwrite", "--file-filter=*.jpg *.JPG *.png *.PNG",
-            "--filename=photo.JPG" },
+            "--filename=" + suggested.getFullPathName() },
           { "--multiple", "--directory" } },
         { "kdialog", FileDialog::Purpose::open, temp.folder,
           { "--title=T", "--getopenfilename", temp.folder.getFullPathName(), "(*.jpg *.JPG *.png *.PNG)" },
