@@ -29,10 +29,10 @@ trap 'rm -rf "$work"' EXIT
 
 click() { xdotool mousemove --sync "$1" "$2" click 1; sleep 0.3; }
 
-# Prints the id of a visible window with exactly that name, waiting up to 20 s.
+# Prints the id of a visible window with exactly that name, waiting up to 60 s.
 window_named() { # name
     local waited=0 id
-    while [ $waited -lt 200 ]; do
+    while [ $waited -lt 600 ]; do
         for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
             if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ]; then echo "$id"; return; fi
         done
@@ -102,16 +102,21 @@ try_setup() { # label open-title save-title env-args...
             # The first file of the list in the Pictures folder it starts in.
             xdotool mousemove --sync $((X + 100)) $((Y + 94)) click --repeat 2 --delay 100 1
         fi
-        sleep 8
+        # The dialog goes, then the photo is processed: up to 60 s on a busy machine.
+        local waited=0 opened=0
+        while [ $waited -lt 60 ]; do
+            sleep 1
+            waited=$((waited + 1))
+            window_is_up "$open_title" && continue
+            import -window root "$scratch/$label-opened.png"
+            opened=$(differing_pixels "$scratch/$label-before.png" "$left_view_crop" "$scratch/$label-opened.png" "$left_view_crop" 5%)
+            [ "${opened:-0}" -gt 10000 ] 2>/dev/null && break
+        done
         if window_is_up "$open_title"; then
             fail "$label: the dialog is still up: no file could be chosen"
             xdotool windowfocus --sync "$chooser" key Escape
             sleep 2
         fi
-        xdotool mousemove --sync $((CX + 100)) $((CY + 5))
-        import -window root "$scratch/$label-opened.png"
-        local opened
-        opened=$(differing_pixels "$scratch/$label-before.png" "$left_view_crop" "$scratch/$label-opened.png" "$left_view_crop" 5%)
         echo "$label: left view, $opened pixels differ from the sample photo"
         if ! [ "${opened:-0}" -gt 10000 ] 2>/dev/null; then fail "$label: the chosen photo is not shown ($opened pixels differ)"; fi
     fi
@@ -127,7 +132,8 @@ try_setup() { # label open-title save-title env-args...
             xdotool type --delay 50 "saved.png"
             import -window root "$scratch/$label-save-chooser.png"
             xdotool key Return
-            sleep 3
+            local waited=0
+            while [ ! -s "$home/saved.png" ] && [ $waited -lt 300 ]; do sleep 0.1; waited=$((waited + 1)); done
             if [ ! -s "$home/saved.png" ]; then fail "$label: nothing was saved as $home/saved.png"; fi
         fi
     fi
