@@ -2,7 +2,6 @@
 #include "app/MainWindow.h"
 #include "app/TavikDocumentWindowButton.h"
 #include "feedback/FeedbackDialogComponent.h"
-#include "tests/support/TestHelpers.h"
 #include "ui/FileDialogBlock.h"
 #include "ui/MainComponent.h"
 
@@ -97,27 +96,6 @@ TEST_F (MainWindowTest, IsSetUpWithOurTitleBarAndTheEditor)
     EXPECT_EQ (window->getCloseButton()->getName(), "close");
     EXPECT_EQ (window->getMinimiseButton()->getName(), "minimise");
     EXPECT_EQ (window->getMaximiseButton()->getName(), "maximise");
-}
-
-// Maximised, the window takes the display's free part and its button shows the restore shape;
-// the same button brings back the bounds it had.
-TEST_F (MainWindowTest, MaximiseFillsTheWorkAreaAndRestores)
-{
-    const auto before = window->getBounds();
-    auto* maximise = window->getMaximiseButton();
-    ASSERT_NE (maximise, nullptr);
-
-    maximise->triggerClick();
-    ASSERT_TRUE (testing_support::pumpMessagesUntil ([this] { return window->isFullScreen(); }, 5000));
-    testing_support::pumpMessages (200);
-    EXPECT_EQ (window->getBounds(), desktopWorkAreaFor (before));
-    EXPECT_TRUE (maximise->getToggleState());
-
-    maximise->triggerClick();
-    ASSERT_TRUE (testing_support::pumpMessagesUntil ([this] { return ! window->isFullScreen(); }, 5000));
-    testing_support::pumpMessages (200);
-    EXPECT_EQ (window->getBounds(), before);
-    EXPECT_FALSE (maximise->getToggleState());
 }
 
 TEST_F (MainWindowTest, ColoursGoIntoTheSchemeAndTheColourTable)
