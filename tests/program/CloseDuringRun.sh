@@ -41,27 +41,7 @@ printf '#!/bin/sh\necho "$*" >> "%s/zenity.log"\necho "%s"\n' "$scratch" "$photo
 chmod +x "$stubs/zenity"
 rm -f "$scratch/zenity.log"
 
-config=$(make_config_home)
-env -u LC_ALL -u LC_MESSAGES PATH="$stubs:$PATH" XDG_CONFIG_HOME="$config" LANG=en_US.UTF-8 "$binary" \
-    > "$scratch/program.out" 2>&1 &
-pid=$!
-
-finish() {
-    if kill -0 "$pid" 2>/dev/null; then kill "$pid"; wait "$pid" 2>/dev/null; fi
-    rm -rf "$config"
-    if [ $failures -ne 0 ]; then
-        echo "$failures check(s) failed; screenshots in $scratch" >&2
-        exit 1
-    fi
-    echo "all checks passed; screenshots in $scratch"
-    exit 0
-}
-
-wid=$(find_window)
-if [ -z "$wid" ]; then
-    fail "no window within 120 s"
-    finish
-fi
+start_program_with_stand_ins "$stubs"
 
 window_layout "$wid"
 

@@ -1,6 +1,6 @@
 # Shared by the program tests (sourced, not run): their arguments, failure counting, a fresh
 # key-file folder, finding the program's window and its layout, comparing screenshots,
-# and the clean exit after the close button.
+# the clean exit after the close button, and starting the program with stand-in dialogs.
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -72,4 +72,32 @@ differing_pixels() { # shot1 crop1 shot2 crop2 [fuzz]
     convert "$3" -crop "$4" +repage "$b"
     compare -metric AE -fuzz "${5:-3%}" "$a" "$b" null: 2>&1 | awk '{ printf "%d\n", $1 }'
     rm -f "$a" "$b"
+}
+
+# Starts the program in English with a key-file folder of its own and the stand-in programs of the
+# given folder (a zenity that answers the dialogs) first on PATH; sets pid and config, and waits
+# for its window, whose id goes into wid, ending the test when none shows.
+start_program_with_stand_ins() { # stand-in-folder
+    config=$(make_config_home)
+    env -u LC_ALL -u LC_MESSAGES PATH="$1:$PATH" XDG_CONFIG_HOME="$config" LANG=en_US.UTF-8 "$binary" \
+        > "$scratch/program.out" 2>&1 &
+    pid=$!
+    wid=$(find_window)
+    if [ -z "$wid" ]; then
+        fail "no window within 120 s"
+        finish
+    fi
+}
+
+# Ends the program if it still runs, removes its key-file folder and the test with the checks'
+# verdict.
+finish() {
+    if kill -0 "$pid" 2>/dev/null; then kill "$pid"; wait "$pid" 2>/dev/null; fi
+    rm -rf "$config"
+    if [ $failures -ne 0 ]; then
+        echo "$failures check(s) failed; screenshots in $scratch" >&2
+        exit 1
+    fi
+    echo "all checks passed; screenshots in $scratch"
+    exit 0
 }
