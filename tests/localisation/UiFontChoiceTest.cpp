@@ -15,6 +15,15 @@
 
 namespace
 {
+// In a child process: fontconfig and the program see only LANG, as in a session started with it.
+void takeLocaleFromLangOnly (const char* lang)
+{
+    unsetenv ("FC_LANG");
+    unsetenv ("LC_ALL");
+    unsetenv ("LC_CTYPE");
+    setenv ("LANG", lang, 1);
+}
+
 const char* const debianFontFolders[] = {
     "/usr/share/fonts/truetype/vlgothic",        "/usr/share/fonts/truetype/alee",
     "/usr/share/fonts/truetype/arphic-gbsn00lp", "/usr/share/fonts/truetype/arphic-bsmi00lp",
@@ -335,10 +344,7 @@ TEST (UiFontChoice, underCjkLocalesFamiliesAreNamedAsJuceDrawsThem)
         // Runs in a fresh process; says what went wrong on stderr and exits non-zero.
         const auto check = [&c]
         {
-            unsetenv ("FC_LANG");
-            unsetenv ("LC_ALL");
-            unsetenv ("LC_CTYPE");
-            setenv ("LANG", c.lang, 1);
+            takeLocaleFromLangOnly (c.lang);
 
             std::string problems;
             TestFontConfiguration fonts (packagedFolders());
@@ -427,10 +433,7 @@ TEST (UiFontChoice, underEachLocaleAPlainFamilyThatDrawsTheCaptions)
 
         const auto check = [&c]
         {
-            unsetenv ("FC_LANG");
-            unsetenv ("LC_ALL");
-            unsetenv ("LC_CTYPE");
-            setenv ("LANG", c.lang, 1);
+            takeLocaleFromLangOnly (c.lang);
 
             std::string problems;
             TestFontConfiguration configuration (c.folders);

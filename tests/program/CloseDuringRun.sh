@@ -10,7 +10,6 @@ set -u
 
 source "$(dirname "${BASH_SOURCE[0]}")/support/ProgramTestSupport.sh"
 take_program_test_arguments "$@"
-media=${LUMETTA_MEDIA_DIR:-"$(cd "$(dirname "$0")/../.." && pwd)/../shared/media"}
 
 # The run must outlast the screenshots that find "Processing": a Release build retouches 12 MP in
 # under a second, so it processes a 48 MP photo. A sanitizer build is slower: it gets more time for

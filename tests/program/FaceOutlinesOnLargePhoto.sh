@@ -13,7 +13,6 @@ set -u
 
 source "$(dirname "${BASH_SOURCE[0]}")/support/ProgramTestSupport.sh"
 take_program_test_arguments "$@"
-media=${LUMETTA_MEDIA_DIR:-"$(cd "$(dirname "$0")/../.." && pwd)/../shared/media"}
 now() { date +%s%N; }
 milliseconds_since() { echo $((($(now) - $1) / 1000000)); }
 

@@ -9,12 +9,7 @@ set -u
 
 source "$(dirname "${BASH_SOURCE[0]}")/support/ProgramTestSupport.sh"
 take_program_test_arguments "$@"
-root=$(cd "$(dirname "$0")/../.." && pwd)
-photo="$root/../shared/media/test_oneface_hopper.jpg"
-if [ ! -f "$photo" ]; then
-    echo "missing photo $photo" >&2
-    exit 1
-fi
+photo=$(shared_photo test_oneface_hopper.jpg) || exit 1
 
 # The same crop of two screenshots.
 differing_crops() { # shot1 shot2 crop [fuzz]
