@@ -67,9 +67,14 @@ void findFaces()
     // while it is held still. The previous thumbnails are released after the lock.
     MessageThreadLock lock;
 
-    gFaceThumbnails.swap (thumbnails);
     gFaceSquares.swap (squares);
 
+    // Once quitting has begun the lock is refused while the window may still paint its face
+    // list: the thumbnails then stay as they are, since nothing will show the new ones, and the
+    // rest of the run needs only the squares.
     if (lock.lockWasGained())
+    {
+        gFaceThumbnails.swap (thumbnails);
         tellEditor (gEditorCallbacks.refreshFaceList);
+    }
 }

@@ -258,7 +258,9 @@ TEST_F (FaceFindingTest, AWorkerRefreshesTheFaceListWhileTheMessageThreadWaits)
     EXPECT_EQ (rowsOfFaceList (faceList), 1);
 }
 
-TEST_F (FaceFindingTest, WhenQuittingTheListsAreReplacedButNoComponentIsTouched)
+// The window may still paint the face list after quitting began, so the thumbnails it paints
+// from stay; the squares, which the rest of the run uses, are replaced.
+TEST_F (FaceFindingTest, WhenQuittingOnlyTheSquaresAreReplacedAndNoComponentIsTouched)
 {
     loadPhoto ("sample_portrait.jpg");
     fillWithOldFaces();
@@ -270,7 +272,7 @@ TEST_F (FaceFindingTest, WhenQuittingTheListsAreReplacedButNoComponentIsTouched)
     MessageThreadLock::allowWaits();
 
     EXPECT_EQ (gFaceSquares, std::vector<FaceSquare> { FaceSquare (80, 80, 288, 288) });
-    EXPECT_EQ (gFaceThumbnails.size(), 1u);
+    EXPECT_EQ (gFaceThumbnails.size(), 2u);
     EXPECT_EQ (rowsOfFaceList (faceList), 2);
 }
 } // namespace
