@@ -1,5 +1,7 @@
 #include "engine/ParallelRows.h"
 
+#include "engine/BackgroundPriority.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -44,19 +46,19 @@ struct Job
     std::condition_variable finished {};
 };
 
-// A fixed set of threads, one fewer than the cores, shared by every caller for the whole life of
-// the process. The caller of a job works on its bands too, so a job also finishes when every pool
-// thread is busy, and a band that itself runs bands (nested calls) cannot wait forever: the
-// thread count stays bounded.
+// A fixed set of threads, one fewer than the cores, shared by every caller of its priority for the
+// whole life of the process. The caller of a job works on its bands too, so a job also finishes
+// when every pool thread is busy, and a band that itself runs bands (nested calls) cannot wait
+// forever: the thread count stays bounded.
 class RowWorkerPool
 {
 public:
-    explicit RowWorkerPool (int numThreads)
+    RowWorkerPool (int numThreads, bool lowPriority)
     {
         try
         {
             for (int i = 0; i < numThreads; ++i)
-                threads.emplace_back ([this] { work(); });
+                threads.emplace_back ([this, lowPriority] { work (lowPriority); });
         }
         catch (...)
         {
@@ -97,8 +99,11 @@ private:
         return band;
     }
 
-    void work()
+    void work (bool lowPriority)
     {
+        if (lowPriority)
+            lowerThisThreadsPriority();
+
         std::unique_lock<std::mutex> lock (mutex);
 
         for (;;)
@@ -123,12 +128,23 @@ private:
     std::vector<std::thread> threads;
 };
 
-// Never destroyed: a run on a detached worker may still be using the pool while the process
+// Two pools: callers running below normal priority (a processing run) get threads that run
+// below it too, so the message thread gets a core whenever it wakes during a run; the message
+// thread's own jobs (slider steps) get threads at its priority, which other programs on a busy
+// machine do not push aside.
+//
+// Never destroyed: a run on a detached worker may still be using a pool while the process
 // exits and destroys its statics, and its threads must serve it until the very end. The process's
 // end takes the threads and the memory.
 RowWorkerPool& getPool()
 {
-    static auto& pool = *new RowWorkerPool (getNumCores() - 1);
+    if (isThisThreadsPriorityLowered())
+    {
+        static auto& lowPriorityPool = *new RowWorkerPool (getNumCores() - 1, true);
+        return lowPriorityPool;
+    }
+
+    static auto& pool = *new RowWorkerPool (getNumCores() - 1, false);
     return pool;
 }
 } // namespace

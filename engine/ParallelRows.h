@@ -3,8 +3,8 @@
 #include <functional>
 
 // Runs body (firstRow, endRow) over [0, numRows) split into contiguous bands, at most one per
-// core. The bands run on a fixed pool of threads shared by every caller, the calling thread
-// working on them too, so calls from several threads or from inside a band add no threads.
+// core. The bands run on a fixed pool of threads shared by every caller, at the caller's
+// priority (see lowerThisThreadsPriority), the calling thread working on them too, so calls from several threads or from inside a band add no threads.
 // Returns when every band is done; an exception thrown by a band is rethrown here after all
 // bands have finished. Small jobs run on the calling thread.
 void parallelForRows (int numRows,

@@ -1,5 +1,6 @@
 #include "engine/ProcessingRun.h"
 
+#include "engine/BackgroundPriority.h"
 #include "engine/EditingState.h"
 #include "engine/EditorCallbacks.h"
 #include "engine/FaceFinding.h"
@@ -130,6 +131,7 @@ void startProcessingThread()
     {
         std::thread ([]
                      {
+                         lowerThisThreadsPriority();
                          processImage();
                          markRunEnded();
                      })

@@ -1,16 +1,26 @@
 #include "engine/ParallelRows.h"
 
+#include "engine/BackgroundPriority.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#if defined(__linux__)
+ #include <sys/resource.h>
+ #include <sys/syscall.h>
+ #include <unistd.h>
+#endif
 
 TEST (ParallelRows, visitsEveryRowOnceInBands)
 {
@@ -83,6 +93,63 @@ TEST (ParallelRows, nestedAndConcurrentCallsShareOneSetOfThreads)
     EXPECT_EQ (innerRows.load(), 2 * 64 * 64);
     EXPECT_LE ((int) threads.size(), std::thread::hardware_concurrency() + 1);
 }
+
+#if defined(__linux__)
+TEST (ParallelRows, thePoolsThreadsRunAtTheCallersPriorityWhichTheCallKeeps)
+{
+    // Slider steps from the message thread get threads at its priority; a processing run,
+    // running lower, gets threads as low as itself, so the message thread wins a core from them.
+    const auto niceOfThisThread = [] { return getpriority (PRIO_PROCESS, (id_t) syscall (SYS_gettid)); };
+
+    if (niceOfThisThread() >= 19)
+    {
+        GTEST_SKIP() << "already at the lowest priority";
+    }
+
+    for (const bool lowered : { false, true })
+    {
+        SCOPED_TRACE (lowered ? "lowered caller" : "normal caller");
+
+        std::thread caller ([&]
+        {
+            if (lowered)
+                lowerThisThreadsPriority();
+
+            const int callerNice = niceOfThisThread();
+
+            // Every band waits for all the others, so each pool thread takes exactly one.
+            const int numBands = getNumRowWorkers();
+            std::mutex mutex;
+            std::condition_variable allStarted;
+            int started = 0;
+            std::map<std::thread::id, int> niceByThread;
+
+            parallelForRows (numBands, [&] (int, int)
+            {
+                std::unique_lock<std::mutex> lock (mutex);
+                niceByThread[std::this_thread::get_id()] = niceOfThisThread();
+                // Bands that run bands of their own must stay with their pool.
+                EXPECT_EQ (isThisThreadsPriorityLowered(), lowered);
+                ++started;
+                allStarted.notify_all();
+                allStarted.wait_for (lock, std::chrono::seconds (20), [&] { return started == numBands; });
+            }, 1);
+
+            EXPECT_EQ (niceOfThisThread(), callerNice);
+            EXPECT_EQ ((int) niceByThread.size(), numBands);
+
+            for (const auto& [thread, nice] : niceByThread)
+                EXPECT_EQ (nice, callerNice);
+        });
+        caller.join();
+    }
+
+    // The lowering is the calling thread's own: this one keeps its priority.
+    const int before = niceOfThisThread();
+    std::thread ([] { lowerThisThreadsPriority(); }).join();
+    EXPECT_EQ (niceOfThisThread(), before);
+}
+#endif
 
 namespace
 {

@@ -21,6 +21,12 @@
 #include <limits>
 #include <thread>
 
+#if defined(__linux__)
+ #include <sys/resource.h>
+ #include <sys/syscall.h>
+ #include <unistd.h>
+#endif
+
 using testing_support::samePixels;
 using testing_support::mediaFile;
 using testing_support::pumpMessages;
@@ -115,10 +121,19 @@ TEST_F (ProcessingRunTest, aValidPhotoRunsOnTheWorkerAndEndsWithItsResult)
     std::promise<void> releaseWorker;
     auto released = releaseWorker.get_future().share();
     std::atomic<bool> workerHeld { false };
+#if defined(__linux__)
+    // The worker runs below the message thread, so the window gets a core whenever it wakes.
+    const auto niceOfThisThread = [] { return getpriority (PRIO_PROCESS, (id_t) syscall (SYS_gettid)); };
+    const int messageThreadNice = niceOfThisThread();
+    std::atomic<int> workerNice { messageThreadNice };
+#endif
     gProcessingStepHook = [&] (ProcessingStep step)
     {
         if (step == ProcessingStep::faces)
         {
+#if defined(__linux__)
+            workerNice = niceOfThisThread();
+#endif
             workerHeld = true;
             released.wait();
         }
@@ -145,6 +160,13 @@ TEST_F (ProcessingRunTest, aValidPhotoRunsOnTheWorkerAndEndsWithItsResult)
     const auto resultBefore = gResultImage.createCopy();
     ASSERT_TRUE (pumpMessagesUntil ([&] { return workerHeld.load(); }));
     pumpMessages (100);
+#if defined(__linux__)
+    if (messageThreadNice < 19)
+    {
+        EXPECT_GT (workerNice.load(), messageThreadNice);
+    }
+    EXPECT_EQ (niceOfThisThread(), messageThreadNice);
+#endif
     EXPECT_EQ (gSmoothAmount, 0.9f);
     EXPECT_EQ (gToneAmount, 0.1f);
     EXPECT_EQ (gResultImage.getPixelData(), resultPixels) << "a composition ran during the run";
