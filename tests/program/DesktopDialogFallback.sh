@@ -24,10 +24,10 @@ trap 'rm -rf "$work"' EXIT
 
 click() { xdotool mousemove --sync "$1" "$2" click 1; sleep 0.3; }
 
-# Prints the id of a visible window with exactly that name, waiting up to 60 s.
-window_named() { # name
+# Prints the id of a visible window with exactly that name, waiting up to 60 s unless told.
+window_named() { # name [tenths-of-a-second]
     local waited=0 id
-    while [ $waited -lt 600 ]; do
+    while [ $waited -lt "${2:-600}" ]; do
         for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
             if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ]; then echo "$id"; return; fi
         done
@@ -117,10 +117,18 @@ try_setup() { # label open-title save-title env-args...
     fi
 
     if [ -n "$save_title" ]; then
-        click $((CX + 60)) $((CY + 222)) # Save
-        chooser=$(window_named "$save_title")
+        # Save does nothing while the opened photo is processed, which a sanitizer build takes
+        # long for: the row is clicked again until its dialog shows, for up to 3 minutes.
+        local tries=0
+        chooser=""
+        while [ -z "$chooser" ] && [ $tries -lt 36 ]; do
+            click $((CX + 60)) $((CY + 222)) # Save
+            chooser=$(window_named "$save_title" 50)
+            tries=$((tries + 1))
+        done
         if [ -z "$chooser" ]; then
-            fail "$label: Save showed no chooser titled \"$save_title\""
+            import -window root "$scratch/$label-no-save-chooser.png"
+            fail "$label: Save showed no chooser titled \"$save_title\" ($label-no-save-chooser.png)"
         else
             eval "$(xdotool getwindowgeometry --shell "$chooser" | grep -E '^(X|Y)=')"
             click $((X + 300)) $((Y + 436)) # the name box

@@ -100,8 +100,14 @@ run_once() { # label maximise(0/1)
             # The maximise button sits left of the close button at the right end of the title bar.
             local buttonWidth=$((26 * 12 / 10))
             xdotool mousemove --sync $((CX + CW - buttonWidth - buttonWidth / 2)) $((Y + 1 + 13)) click 1
-            sleep 2
-            read_geometry
+            # A sanitizer build takes a while to follow: up to 30 s.
+            local waited=0
+            while [ $waited -lt 30 ]; do
+                sleep 1
+                waited=$((waited + 1))
+                read_geometry
+                [ "$X,$Y,$W,$H" = "$AREA_X,$AREA_Y,$AREA_W,$AREA_H" ] && break
+            done
             if [ "$X,$Y,$W,$H" != "$AREA_X,$AREA_Y,$AREA_W,$AREA_H" ]; then
                 fail "$screen $label: maximised to ${W}x$H at $X,$Y, not the free ${AREA_W}x$AREA_H at $AREA_X,$AREA_Y"
             fi
