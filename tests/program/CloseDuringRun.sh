@@ -44,17 +44,6 @@ start_program_with_stand_ins "$stubs"
 
 window_layout "$wid"
 
-# "Processing" in the result view: a band across its middle that is the view's own background
-# except for some text pixels in wheat. A photo in the view fills the band instead.
-shows_processing() { # shot
-    local band="${VW}x60+${RIGHT_VIEW}+$((CY + CH / 2 - 30))" background text
-    background=$(convert "$1" -crop "$band" +repage -fill black +opaque '#282828' -fill white -opaque '#282828' \
-                 -format '%[fx:int(mean*w*h+0.5)]' info:)
-    text=$(convert "$1" -crop "$band" +repage -fuzz 8% -fill black +opaque '#f5deb3' -fill white -opaque '#f5deb3' \
-           -format '%[fx:int(mean*w*h+0.5)]' info:)
-    [ "${background:-0}" -gt $((VW * 60 * 8 / 10)) ] && [ "${text:-0}" -gt 30 ]
-}
-
 is_viewable() { xwininfo -id "$wid" 2>/dev/null | grep -q 'IsViewable'; }
 
 # CPU time of the whole process in clock ticks (user + system), from /proc.

@@ -113,3 +113,15 @@ finish() {
     echo "all checks passed; screenshots in $scratch"
     exit 0
 }
+
+# Whether a screenshot shows "Processing" in the result view: a band across its middle that is
+# the view's own background except for some text pixels in wheat. A photo in the view fills the
+# band instead. Needs window_layout.
+shows_processing() { # shot
+    local band="${VW}x60+${RIGHT_VIEW}+$((CY + CH / 2 - 30))" background text
+    background=$(convert "$1" -crop "$band" +repage -fill black +opaque '#282828' -fill white -opaque '#282828' \
+                 -format '%[fx:int(mean*w*h+0.5)]' info:)
+    text=$(convert "$1" -crop "$band" +repage -fuzz 8% -fill black +opaque '#f5deb3' -fill white -opaque '#f5deb3' \
+           -format '%[fx:int(mean*w*h+0.5)]' info:)
+    [ "${background:-0}" -gt $((VW * 60 * 8 / 10)) ] && [ "${text:-0}" -gt 30 ]
+}
