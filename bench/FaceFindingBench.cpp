@@ -18,7 +18,7 @@ using namespace bench;
 
 int main (int argc, char** argv)
 {
-    const auto arguments = parseArguments (argc, argv, "[folder with the bench photos] [runs]", 3, "/work/bench-media");
+    const auto arguments = parseArguments (argc, argv, "[folder with the bench photos] [runs]", 3, "/tmp/bench-media");
     const JuceEnvironment juceEnvironment;
     const auto folder = arguments->path;
     const int runs = arguments->repetitions;
@@ -34,7 +34,7 @@ int main (int argc, char** argv)
     {
         if (! loadPhoto (folder.getChildFile (name)))
         {
-            std::printf ("%-24s missing (sh ../shared/media/make_bench.sh %s)\n", name, folder.getFullPathName().toRawUTF8());
+            std::printf ("%-24s missing (sh photos/make_bench.sh %s)\n", name, folder.getFullPathName().toRawUTF8());
             continue;
         }
 

@@ -18,7 +18,7 @@ using namespace bench;
 
 int main (int argc, char** argv)
 {
-    const auto arguments = parseArguments (argc, argv, "[folder with the bench photos] [repetitions]", 9, "/work/bench-media");
+    const auto arguments = parseArguments (argc, argv, "[folder with the bench photos] [repetitions]", 9, "/tmp/bench-media");
     const JuceEnvironment juceEnvironment;
     const auto folder = arguments->path;
     const int repetitions = arguments->repetitions;

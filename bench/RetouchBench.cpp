@@ -127,7 +127,7 @@ int main (int argc, char** argv)
     if (argc > 2 && juce::String (argv[1]) == "--one-run")
         return runOnceAndReportPeak (juce::File (argv[2]));
 
-    const auto arguments = bench::parseArguments (argc, argv, "[folder with the bench photos] [repetitions]", 3, "/work/bench-media");
+    const auto arguments = bench::parseArguments (argc, argv, "[folder with the bench photos] [repetitions]", 3, "/tmp/bench-media");
     const bench::JuceEnvironment juceEnvironment;
     const auto folder = arguments->path;
     const int retouchRepetitions = arguments->repetitions;

@@ -62,10 +62,10 @@ void loadPhoto (const cv::Mat& bgr)
     cv::cvtColor (bgr, gWorkingMat, cv::COLOR_BGR2RGB);
 }
 
-void loadPhoto (const juce::String& name)
+void loadPhoto (const juce::File& file)
 {
-    const auto bgr = cv::imread (testing_support::mediaFile (name).getFullPathName().toStdString(), cv::IMREAD_COLOR);
-    ASSERT_FALSE (bgr.empty()) << name;
+    const auto bgr = cv::imread (file.getFullPathName().toStdString(), cv::IMREAD_COLOR);
+    ASSERT_FALSE (bgr.empty()) << file.getFullPathName();
     loadPhoto (bgr);
 }
 
@@ -133,21 +133,21 @@ TEST_F (FaceFindingTest, PhotosGiveTheirFacesAsSquaresAndThumbnails)
 {
     struct Case
     {
-        const char* file;
+        juce::File file;
         std::vector<dlib::rectangle> faces; // left, top, right, bottom
     };
 
     const std::vector<Case> cases {
-        { "sample_portrait.jpg", { { 134, 134, 313, 313 } } },
-        { "test_oneface_hopper.jpg", { { 161, 137, 376, 352 } } },
-        { "test_oneface_astronaut.png", { { 179, 83, 266, 170 } } },
-        { "test_noface_coffee.png", {} },
-        { "test_noface_camera_gray.png", {} },
+        { testing_support::samplePhotoFile(), { { 134, 134, 313, 313 } } },
+        { testing_support::mediaFile ("test_oneface_hopper.jpg"), { { 161, 137, 376, 352 } } },
+        { testing_support::mediaFile ("test_oneface_astronaut.png"), { { 179, 83, 266, 170 } } },
+        { testing_support::mediaFile ("test_noface_coffee.png"), {} },
+        { testing_support::mediaFile ("test_noface_camera_gray.png"), {} },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.file);
+        SCOPED_TRACE (c.file.getFileName());
         loadPhoto (c.file);
         fillWithOldFaces();
         faceList.refresh();
@@ -177,7 +177,7 @@ TEST_F (FaceFindingTest, PhotosGiveTheirFacesAsSquaresAndThumbnails)
 
 TEST_F (FaceFindingTest, GroupPhotoGivesFourFacesInTheDetectorsOrder)
 {
-    loadPhoto ("test_fourfaces_pd.jpg");
+    loadPhoto (testing_support::mediaFile ("test_fourfaces_pd.jpg"));
     const auto detections = detectFaces (gWorkingMat);
     ASSERT_EQ (detections.size(), 4u);
 
@@ -198,7 +198,7 @@ TEST_F (FaceFindingTest, GroupPhotoGivesFourFacesInTheDetectorsOrder)
 TEST_F (FaceFindingTest, DetectionReadsTheMatrixInPlaceWhateverItsStride)
 {
     // A region of a wider matrix has rows that are not contiguous.
-    loadPhoto ("sample_portrait.jpg");
+    loadPhoto (testing_support::samplePhotoFile());
     cv::Mat wide (gWorkingMat.rows, gWorkingMat.cols + 37, CV_8UC3, cv::Scalar (0, 0, 0));
     gWorkingMat.copyTo (wide (cv::Rect (0, 0, gWorkingMat.cols, gWorkingMat.rows)));
     const cv::Mat region = wide (cv::Rect (0, 0, gWorkingMat.cols, gWorkingMat.rows));
@@ -227,7 +227,7 @@ TEST_F (FaceFindingTest, AnEmptyWorkingMatrixLeavesEverythingAsItWas)
 TEST_F (FaceFindingTest, WithoutAFaceListTheListsAreStillReplaced)
 {
     gEditorCallbacks.refreshFaceList = nullptr;
-    loadPhoto ("sample_portrait.jpg");
+    loadPhoto (testing_support::samplePhotoFile());
     fillWithOldFaces();
 
     findFaces();
@@ -239,7 +239,7 @@ TEST_F (FaceFindingTest, WithoutAFaceListTheListsAreStillReplaced)
 
 TEST_F (FaceFindingTest, AWorkerRefreshesTheFaceListWhileTheMessageThreadWaits)
 {
-    loadPhoto ("sample_portrait.jpg");
+    loadPhoto (testing_support::samplePhotoFile());
     fillWithOldFaces();
     faceList.refresh();
     ASSERT_EQ (rowsOfFaceList (faceList), 2);
@@ -262,7 +262,7 @@ TEST_F (FaceFindingTest, AWorkerRefreshesTheFaceListWhileTheMessageThreadWaits)
 // from stay; the squares, which the rest of the run uses, are replaced.
 TEST_F (FaceFindingTest, WhenQuittingOnlyTheSquaresAreReplacedAndNoComponentIsTouched)
 {
-    loadPhoto ("sample_portrait.jpg");
+    loadPhoto (testing_support::samplePhotoFile());
     fillWithOldFaces();
     faceList.refresh();
 

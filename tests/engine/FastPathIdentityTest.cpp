@@ -41,7 +41,8 @@ void forEachThreadCount (const std::function<void()>& body)
 
 std::vector<juce::File> sharedPhotos()
 {
-    auto files = testing_support::mediaFile ("sample_portrait.jpg").getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.jpg;*.png");
+    auto files = testing_support::mediaFile ({}).findChildFiles (juce::File::findFiles, false, "*.jpg;*.png");
+    files.add (testing_support::samplePhotoFile());
     files.sort();
     return { files.begin(), files.end() };
 }
@@ -345,16 +346,16 @@ TEST (ProcessingRunIdentity, facesLayersAndResultEqualTheLibraryPath)
         ~Restore() { resetEditingState(); }
     } restore;
 
-    for (const char* name : { "sample_portrait.jpg", "test_fourfaces_pd.jpg" })
+    for (const auto& file : { testing_support::samplePhotoFile(), testing_support::mediaFile ("test_fourfaces_pd.jpg") })
     {
         for (const bool localEnhance : { false, true })
         {
-            SCOPED_TRACE (std::string (name) + (localEnhance ? ", Local Enhance" : ", whole photo"));
+            SCOPED_TRACE (file.getFileName().toStdString() + (localEnhance ? ", Local Enhance" : ", whole photo"));
             resetEditingState();
             gLocalEnhanceEnabled = localEnhance;
 
             juce::Image photo;
-            matToImage (decodeImageFile (testing_support::mediaFile (name).getFullPathName()), photo);
+            matToImage (decodeImageFile (file.getFullPathName()), photo);
             ASSERT_TRUE (photo.isValid());
             gOriginalImage = photo;
             gSmoothLayer = photo.createCopy();

@@ -13,7 +13,7 @@ set -u
 
 source "$(dirname "${BASH_SOURCE[0]}")/support/ProgramTestSupport.sh"
 take_program_test_arguments "$@"
-photo=$(shared_photo test_oneface_hopper.jpg) || exit 1
+photo=$(test_photo test_oneface_hopper.jpg) || exit 1
 if ! command -v zenity > /dev/null; then
     echo "zenity is not installed (scripts/install-deps.sh brings it)" >&2
     exit 1

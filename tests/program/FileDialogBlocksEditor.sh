@@ -9,7 +9,7 @@ set -u
 
 source "$(dirname "${BASH_SOURCE[0]}")/support/ProgramTestSupport.sh"
 take_program_test_arguments "$@"
-photo=$(shared_photo test_oneface_hopper.jpg) || exit 1
+photo=$(test_photo test_oneface_hopper.jpg) || exit 1
 
 # The same crop of two screenshots.
 differing_crops() { # shot1 shot2 crop [fuzz]

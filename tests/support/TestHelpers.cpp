@@ -93,6 +93,11 @@ juce::File mediaFile (const juce::String& name)
     return juce::File (LUMETTA_MEDIA_DIR).getChildFile (name);
 }
 
+juce::File samplePhotoFile()
+{
+    return juce::File (LUMETTA_SOURCE_DIR).getChildFile ("resources/SamplePhoto.jpg");
+}
+
 TemporaryFolder::TemporaryFolder()
     : folder (juce::File::createTempFile ("lumetta-test"))
 {

@@ -59,8 +59,11 @@ private:
     JUCE_DECLARE_NON_COPYABLE (PixelsWatcher)
 };
 
-// A photo from the shared media folder.
+// A photo from the project's photos folder (the folder itself for an empty name).
 juce::File mediaFile (const juce::String& name);
+
+// The built-in sample photo's source file.
+juce::File samplePhotoFile();
 
 // A fresh, empty temporary folder, deleted when the object goes.
 struct TemporaryFolder

@@ -143,7 +143,7 @@ TEST_F (FaceListTest, FaceFindingRefreshesThePanelsList)
     panel.faceList.listBox.updateContent();
     ASSERT_EQ (rowsOfFaceList (panel.faceList), 2);
 
-    matToImage (decodeImageFile (testing_support::mediaFile ("sample_portrait.jpg").getFullPathName()), gOriginalImage);
+    matToImage (decodeImageFile (testing_support::samplePhotoFile().getFullPathName()), gOriginalImage);
     imageToMat();
     findFaces();
 

@@ -2,11 +2,11 @@
 # key-file folder, finding the program's window and its layout, comparing screenshots,
 # the clean exit after the close button, and starting the program with stand-in dialogs.
 
-# The shared photos: LUMETTA_MEDIA_DIR, or shared/media beside the project's folder.
-media=${LUMETTA_MEDIA_DIR:-"$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)/../shared/media"}
+# The project's own test photos.
+media="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)/photos"
 
-# Prints the path of one of the shared photos; fails (non-zero) and says so when it is missing.
-shared_photo() { # file-name
+# Prints the path of one of the test photos; fails (non-zero) and says so when it is missing.
+test_photo() { # file-name
     if [ ! -f "$media/$1" ]; then
         echo "missing photo $media/$1" >&2
         return 1
