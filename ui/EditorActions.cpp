@@ -18,9 +18,8 @@
 
 namespace
 {
-// Both cases: the desktop's dialog matches patterns case-sensitively, and cameras and scanners
-// write upper-case names (DSC_0001.JPG).
-const juce::String filePatterns ("*.jpg;*.JPG;*.jpeg;*.JPEG;*.png;*.PNG");
+// Matched without regard to case: cameras and scanners write upper-case names (DSC_0001.JPG).
+const juce::String filePatterns ("*.jpg;*.jpeg;*.png");
 
 juce::String localised (const wchar_t* key)
 {
@@ -113,30 +112,43 @@ bool userAllowsReplacing (const juce::File& file)
 }
 
 // The dialog runs with the editor's window blocked: the desktop's dialog is another program, and
-// the editor would go on taking input underneath. An empty file when the user cancelled.
-juce::File chooseWithEditorBlocked (const FileDialog& dialog)
+// the editor would go on taking input underneath. An empty file when the user cancelled, or chose
+// a name that is not UTF-8 text, which is refused with an alert under the action's title: no file
+// this program could name is the one chosen.
+juce::File chooseWithEditorBlocked (const FileDialog& dialog, const wchar_t* actionKey)
 {
-    if (gLeftPanel == nullptr)
-        return dialog.show();
+    const auto choice = [&dialog]
+    {
+        if (gLeftPanel == nullptr)
+            return dialog.show();
 
-    const FileDialogBlock block (*gLeftPanel);
-    return dialog.show();
+        const FileDialogBlock block (*gLeftPanel);
+        return dialog.show();
+    }();
+
+    if (choice.nameIsNotUtf8)
+        juce::AlertWindow::showMessageBoxAsync (juce::AlertWindow::NoIcon, localised (actionKey),
+                                                localised (L"IDS_NAME_NOT_UTF8"), {}, nullptr, nullptr);
+
+    return choice.file;
 }
 
 juce::File askForPhotoToOpen()
 {
     return chooseWithEditorBlocked (FileDialog (FileDialog::Purpose::open, localised (L"IDS_OPEN_TITLE"),
                                                 juce::File::getSpecialLocation (juce::File::userPicturesDirectory),
-                                                filePatterns));
+                                                filePatterns),
+                                    L"IDS_OPEN");
 }
 
-// The Save dialog, starting in the given file's folder with its name filled in (an empty file: where
-// the desktop chooses, with no name). It asks before accepting the name of an existing file.
-// An empty file when the user cancelled.
+// The Save dialog, starting in the given file's folder with its name filled in (an empty file: in
+// the folder of the photo last opened or saved, with no name). It asks before accepting the name
+// of an existing file. An empty file when the user cancelled.
 juce::File askForNameToSaveUnder (const juce::File& startingFile)
 {
     return chooseWithEditorBlocked (FileDialog (FileDialog::Purpose::save, localised (L"IDS_SAVE_TITLE"),
-                                                startingFile, filePatterns));
+                                                startingFile, filePatterns),
+                                    L"IDS_SAVE");
 }
 
 // Asked again once a dialog has returned: a run that got under way meanwhile owns the state that

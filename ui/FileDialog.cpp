@@ -1,12 +1,16 @@
 #include "ui/FileDialog.h"
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +23,7 @@ struct FileDialog::Outcome
     {
         chosen,
         cancelled,
+        nameIsNotUtf8,
         failed
     };
 
@@ -29,6 +34,9 @@ struct FileDialog::Outcome
 
 namespace
 {
+// Where a dialog given no starting place starts: the folder of the file last chosen.
+juce::File folderLastChosenIn;
+
 // The first executable file of that name in a folder of PATH, as `which` finds it; the program is
 // then started by this full path, so that a file found but unrunnable counts as a failure rather
 // than sending the search on to the next folder.
@@ -85,14 +93,86 @@ void readAvailable (int fd, std::string& into)
     }
 }
 
-// The process's environment with WINDOWID naming our window, which zenity takes as its parent.
+// Whether the locale the environment names (LC_ALL, LC_*, LANG) is installed and UTF-8.
+bool environmentLocaleIsUtf8()
+{
+    const auto locale = newlocale (LC_ALL_MASK, "", static_cast<locale_t> (nullptr));
+
+    if (locale == static_cast<locale_t> (nullptr))
+        return false;
+
+    const auto isUtf8 = std::strcmp (nl_langinfo_l (CODESET, locale), "UTF-8") == 0;
+    freelocale (locale);
+    return isUtf8;
+}
+
+// The language the user's locale gives messages in, as gettext's LANGUAGE takes it: "de_DE" for
+// "de_DE.UTF-8", "sr_RS@latin" for "sr_RS.UTF-8@latin"; empty for C and POSIX, which mean English.
+std::string messagesLanguage()
+{
+    for (const auto* name : { "LC_ALL", "LC_MESSAGES", "LANG" })
+    {
+        const auto* value = std::getenv (name);
+
+        if (value == nullptr || *value == 0)
+            continue;
+
+        std::string locale (value);
+
+        if (locale == "C" || locale == "POSIX" || locale.rfind ("C.", 0) == 0)
+            return {};
+
+        if (const auto dot = locale.find ('.'); dot != std::string::npos)
+        {
+            const auto at = locale.find ('@', dot);
+            locale = locale.substr (0, dot) + (at != std::string::npos ? locale.substr (at) : std::string());
+        }
+
+        return locale;
+    }
+
+    return {};
+}
+
+bool startsWith (const char* entry, const char* prefix)
+{
+    return std::strncmp (entry, prefix, std::strlen (prefix)) == 0;
+}
+
+// The process's environment for the dialog, with WINDOWID naming our window, which zenity takes as
+// its parent. The dialog prints the chosen path in its locale's character set, with '?' for what
+// that set cannot hold, and refuses a title it cannot encode: under a locale that is not installed
+// or not UTF-8 (no LANG at all, say) it runs under C.UTF-8, with its messages still in the language
+// the user's locale names. A file-name encoding for GLib would change the bytes of the path.
 std::vector<std::string> childEnvironment (const juce::String& windowId)
 {
+    const auto keepLocale = environmentLocaleIsUtf8();
+    const auto language = messagesLanguage();
+    const auto* usersLanguage = std::getenv ("LANGUAGE");
     std::vector<std::string> entries;
 
     for (auto** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
-        if (std::strncmp (*entry, "WINDOWID=", 9) != 0)
-            entries.emplace_back (*entry);
+    {
+        if (startsWith (*entry, "WINDOWID=") || startsWith (*entry, "G_FILENAME_ENCODING=")
+            || startsWith (*entry, "G_BROKEN_FILENAMES="))
+            continue;
+
+        // LOCPATH goes too: C.UTF-8 lives where the system keeps its locales.
+        if (! keepLocale
+            && (startsWith (*entry, "LC_ALL=") || startsWith (*entry, "LANGUAGE=") || startsWith (*entry, "LOCPATH=")))
+            continue;
+
+        entries.emplace_back (*entry);
+    }
+
+    if (! keepLocale)
+    {
+        entries.emplace_back ("LC_ALL=C.UTF-8");
+
+        if (! language.empty())
+            entries.push_back ("LANGUAGE="
+                               + (usersLanguage != nullptr && *usersLanguage != 0 ? std::string (usersLanguage) : language));
+    }
 
     if (windowId.isNotEmpty())
         entries.push_back ("WINDOWID=" + windowId.toStdString());
@@ -202,9 +282,58 @@ Finished runProgram (const juce::File& program, const juce::StringArray& argumen
     return result;
 }
 
-juce::String wildcardsSeparatedBy (const juce::String& patterns, const juce::String& separator)
+juce::StringArray wildcardsIn (const juce::String& patterns)
 {
-    return juce::StringArray::fromTokens (patterns, ";,|", "\"").joinIntoString (separator);
+    return juce::StringArray::fromTokens (patterns, ";,|", "\"");
+}
+
+// "*.[jJ][pP][gG]" for "*.jpg": the desktop's dialogs match case-sensitively, and cameras, scanners
+// and other systems write every mixture of cases.
+juce::String matchingEitherCase (const juce::String& wildcard)
+{
+    if (wildcard.containsChar ('['))
+        return wildcard;
+
+    juce::String result;
+
+    for (auto p = wildcard.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        const auto lower = juce::CharacterFunctions::toLowerCase (c);
+        const auto upper = juce::CharacterFunctions::toUpperCase (c);
+
+        if (lower != upper)
+            result << "[" << juce::String::charToString (lower) << juce::String::charToString (upper) << "]";
+        else
+            result << juce::String::charToString (c);
+    }
+
+    return result;
+}
+
+juce::String eachMatchingEitherCase (const juce::StringArray& wildcards)
+{
+    juce::StringArray result;
+
+    for (const auto& wildcard : wildcards)
+        result.add (matchingEitherCase (wildcard));
+
+    return result.joinIntoString (" ");
+}
+
+// The text of a path the program printed, when those bytes are UTF-8 that a juce::String carries
+// unchanged: only then does the file this program opens or writes have the very name chosen.
+std::optional<juce::String> asTextOfTheSameBytes (const std::string& bytes)
+{
+    if (! juce::CharPointer_UTF8::isValidString (bytes.data(), static_cast<int> (bytes.size())))
+        return {};
+
+    auto text = juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size()));
+
+    if (bytes != text.toRawUTF8())
+        return {};
+
+    return text;
 }
 } // namespace
 
@@ -214,7 +343,7 @@ FileDialog::FileDialog (Purpose purposeToUse, const juce::String& titleToShow, c
 {
 }
 
-juce::File FileDialog::show() const
+FileDialog::Choice FileDialog::show() const
 {
     const auto zenity = findOnPath ("zenity");
     const auto kdialog = findOnPath ("kdialog");
@@ -222,21 +351,41 @@ juce::File FileDialog::show() const
     const auto useKDialog = kdialog != juce::File() && (kdeSession || zenity == juce::File());
     const auto program = useKDialog ? kdialog : zenity;
 
+    const auto remembered = [] (const juce::File& chosen) -> Choice
+    {
+        if (chosen != juce::File())
+            folderLastChosenIn = chosen.getParentDirectory();
+
+        return { chosen };
+    };
+
+    // Said where a user who starts the program from a terminal, or a log, can see it.
     if (program == juce::File())
-        return runFrameworkChooser();
+    {
+        juce::Logger::writeToLog ("Neither zenity nor kdialog was found on PATH; the program's own file chooser is shown instead.");
+        return remembered (runFrameworkChooser());
+    }
 
     const auto outcome = runDesktopDialog (program, useKDialog);
 
-    if (outcome.kind == Outcome::Kind::chosen)
-        return outcome.file;
+    switch (outcome.kind)
+    {
+        case Outcome::Kind::chosen:
+            return remembered (outcome.file);
 
-    if (outcome.kind == Outcome::Kind::cancelled)
-        return {};
+        case Outcome::Kind::cancelled:
+            return {};
 
-    // Said where a user who starts the program from a terminal, or a log, can see it.
+        case Outcome::Kind::nameIsNotUtf8:
+            return { {}, true };
+
+        case Outcome::Kind::failed:
+            break;
+    }
+
     juce::Logger::writeToLog ("The desktop's file dialog " + program.getFullPathName() + " " + outcome.reason
                               + "; the program's own file chooser is shown instead.");
-    return runFrameworkChooser();
+    return remembered (runFrameworkChooser());
 }
 
 FileDialog::Outcome FileDialog::runDesktopDialog (const juce::File& program, bool isKDialog) const
@@ -259,7 +408,10 @@ FileDialog::Outcome FileDialog::runDesktopDialog (const juce::File& program, boo
         arguments.add (startingFile.exists() ? startingFile.getFullPathName()
                        : isSave             ? folder.getChildFile (startingFile.getFileName()).getFullPathName()
                                             : folder.getFullPathName());
-        arguments.add ("(" + wildcardsSeparatedBy (patterns, " ") + ")");
+
+        // A name filter as Qt's file dialog takes it, "label (patterns)"; KDE's shows the label.
+        if (patterns.isNotEmpty())
+            arguments.add (wildcardsIn (patterns).joinIntoString (" ") + " (" + eachMatchingEitherCase (wildcardsIn (patterns)) + ")");
     }
     else
     {
@@ -274,12 +426,14 @@ FileDialog::Outcome FileDialog::runDesktopDialog (const juce::File& program, boo
         if (isSave)
             arguments.add ("--save");
 
+        // "label | patterns": the patterns as given label the filter.
         if (patterns.isNotEmpty())
-            arguments.add ("--file-filter=" + wildcardsSeparatedBy (patterns, " "));
+            arguments.add ("--file-filter=" + wildcardsIn (patterns).joinIntoString (" ") + " | "
+                           + eachMatchingEitherCase (wildcardsIn (patterns)));
 
         // A full path: the framework gives a bare name and starts zenity in the folder, but GTK's
         // chooser opens on its recent files then. A trailing '/' names a folder to start in.
-        if (startingFile.isDirectory() || (! isSave && ! startingFile.existsAsFile()))
+        if (startingFile == juce::File() || startingFile.isDirectory() || (! isSave && ! startingFile.existsAsFile()))
             arguments.add ("--filename=" + folder.getFullPathName() + "/");
         else if (startingFile.getFileName().isNotEmpty())
             arguments.add ("--filename=" + folder.getChildFile (startingFile.getFileName()).getFullPathName());
@@ -307,15 +461,23 @@ FileDialog::Outcome FileDialog::runDesktopDialog (const juce::File& program, boo
 
     // The name exactly as chosen: only the line end the program adds is dropped, since a name may
     // end in a blank.
-    auto text = juce::String::fromUTF8 (finished.output.data(), static_cast<int> (finished.output.size()));
+    auto output = finished.output;
 
-    if (text.endsWithChar ('\n'))
-        text = text.dropLastCharacters (1);
+    if (! output.empty() && output.back() == '\n')
+        output.pop_back();
 
-    if (text.isEmpty())
+    if (output.empty())
         return { Outcome::Kind::failed, {}, "ended without naming a file" };
 
-    return { Outcome::Kind::chosen, folder.getChildFile (text), {} };
+    // zenity prints "(null)" for a path that is not UTF-8 (every path it prints is absolute), and
+    // Qt reads such bytes as U+FFFD, the replacement character.
+    const auto text = asTextOfTheSameBytes (output);
+
+    if (! text.has_value() || (! isKDialog && output == "(null)")
+        || (isKDialog && text->containsChar (static_cast<juce::juce_wchar> (0xfffd))))
+        return { Outcome::Kind::nameIsNotUtf8, {}, {} };
+
+    return { Outcome::Kind::chosen, folder.getChildFile (*text), {} };
 }
 
 juce::File FileDialog::runFrameworkChooser() const
@@ -342,6 +504,9 @@ juce::File FileDialog::startingFolder() const
 
     if (startingFile != juce::File() && startingFile.getParentDirectory().isDirectory())
         return startingFile.getParentDirectory();
+
+    if (startingFile == juce::File() && folderLastChosenIn.isDirectory())
+        return folderLastChosenIn;
 
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 }

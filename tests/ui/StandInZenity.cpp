@@ -12,6 +12,8 @@ StandInZenity::StandInZenity (const juce::String& programName)
                             "dir='" + folder + "'\n"
                             "echo started >> \"$dir/starts\"\n"
                             "printf '%s\\n' \"$@\" > \"$dir/arguments\"\n"
+                            "env > \"$dir/environment\"\n"
+                            "locale charmap > \"$dir/charmap\" 2> /dev/null\n"
                             ": > \"$dir/up\"\n"
                             // Each answer is given once: a dialog that a broken block lets the
                             // user open meanwhile is cancelled, and writes nowhere.
@@ -44,7 +46,12 @@ StandInZenity::~StandInZenity()
 
 void StandInZenity::answer (const juce::File& chosen, double delaySeconds)
 {
-    temp.folder.getChildFile ("answer").replaceWithText (chosen.getFullPathName(), false, false, "\n");
+    answerWithBytes (chosen.getFullPathName().toStdString(), delaySeconds);
+}
+
+void StandInZenity::answerWithBytes (const std::string& printed, double delaySeconds)
+{
+    temp.folder.getChildFile ("answer").replaceWithData (printed.data(), printed.size());
     temp.folder.getChildFile ("delay").replaceWithText (juce::String (juce::roundToInt (delaySeconds * 1000.0)));
 }
 
@@ -93,6 +100,24 @@ juce::StringArray StandInZenity::lastArguments() const
 void StandInZenity::release()
 {
     temp.folder.getChildFile ("release").create();
+}
+
+juce::StringPairArray StandInZenity::lastEnvironment() const
+{
+    juce::StringArray lines;
+    temp.folder.getChildFile ("environment").readLines (lines);
+    juce::StringPairArray environment;
+
+    for (const auto& line : lines)
+        if (line.containsChar ('='))
+            environment.set (line.upToFirstOccurrenceOf ("=", false, false), line.fromFirstOccurrenceOf ("=", false, false));
+
+    return environment;
+}
+
+juce::String StandInZenity::lastCharacterSet() const
+{
+    return temp.folder.getChildFile ("charmap").loadFileAsString().trim();
 }
 
 bool StandInZenity::isUp() const
