@@ -802,6 +802,40 @@ TEST_F (EditorActionsTest, cancelledDialogsChangeNothing)
     EXPECT_EQ (takeAlerts(), std::vector<ShownAlert>());
 }
 
+// A name that is not UTF-8 text (zenity prints "(null)" for it; another dialog might print the bytes
+// themselves) names no file this program could open or write: it is refused with an alert that
+// says why, and no other file is opened or written in its place.
+TEST_F (EditorActionsTest, aChosenNameThatIsNotUtf8IsRefusedWithAnAlert)
+{
+    TemporaryFolder temp;
+    const auto photo = gOriginalImage;
+    const auto result = gResultImage;
+    const auto latin1 = temp.folder.getFullPathName().toStdString() + "/M\xfcller";
+    const juce::String notUtf8 ("This name is not valid UTF-8 text, so it cannot be used as it stands. "
+                                "Please rename the file or choose another name.");
+    StandInZenity zenity;
+
+    for (const auto& [what, printed] : { std::pair<const char*, std::string> { "zenity's (null)", "(null)" },
+                                         { "Latin-1 bytes", latin1 + ".jpg" } })
+    {
+        SCOPED_TRACE (what);
+        zenity.answerWithBytes (printed);
+        openImageFile();
+        EXPECT_EQ (takeAlerts(), (std::vector<ShownAlert> { { "Open", notUtf8 } }));
+        EXPECT_FALSE (isRunUnderWay());
+        EXPECT_TRUE (gOriginalImage == photo);
+
+        // Saved, "(null)" would have been written as "(null).JPG" in the folder the dialog started in.
+        zenity.answerWithBytes (printed);
+        saveResultImage();
+        EXPECT_EQ (takeAlerts(), (std::vector<ShownAlert> { { "Save", notUtf8 } }));
+        EXPECT_TRUE (gResultImage == result);
+    }
+
+    EXPECT_EQ (zenity.timesStarted(), 4);
+    EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
 // --- Refusal while a run is under way -----------------------------------------------------------
 
 TEST_F (EditorActionsTest, busyFlagRefusesAllButLocateFacesAndCompare)

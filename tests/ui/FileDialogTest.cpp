@@ -270,11 +270,11 @@ TEST_F (FileDialogTest, dialogsAskWithTheirTitlesAndPatternsAndSaveWarnsBeforeOv
 
     const Case cases[] = {
         { "Open", [] { openImageFile(); },
-          { "--file-selection", "--title=Please select the image you want to load...", "--file-filter=*.jpg *.JPG *.jpeg *.JPEG *.png *.PNG" },
+          { "--file-selection", "--title=Please select the image you want to load...", "--file-filter=*.jpg *.jpeg *.png | *.[jJ][pP][gG] *.[jJ][pP][eE][gG] *.[pP][nN][gG]" },
           { "--save", "--confirm-overwrite", "--multiple", "--directory" } },
         { "Save", [] { saveResultImage(); },
           { "--file-selection", "--confirm-overwrite", "--title=Please input the image name you want to save...", "--save",
-            "--file-filter=*.jpg *.JPG *.jpeg *.JPEG *.png *.PNG" },
+            "--file-filter=*.jpg *.jpeg *.png | *.[jJ][pP][gG] *.[jJ][pP][eE][gG] *.[pP][nN][gG]" },
           { "--multiple", "--directory" } },
     };
 
@@ -342,4 +342,48 @@ TEST_F (FileDialogTest, aFailedDesktopDialogGivesTheFrameworksChooserWithTheWind
     EXPECT_TRUE (blockedMeanwhile);
     EXPECT_TRUE (target.existsAsFile());
     EXPECT_EQ (window.closeRequests, 0);
+}
+
+// The desktop's dialogs do not remember where the user was: Save starts in the folder of the photo
+// last opened or saved, while Open keeps starting in the Pictures folder.
+TEST_F (FileDialogTest, saveStartsInTheFolderOfThePhotoLastOpenedOrSavedAndOpenInThePictures)
+{
+    TemporaryFolder elsewhere;
+    const auto startsIn = [this]
+    {
+        for (const auto& argument : zenity.lastArguments())
+            if (argument.startsWith ("--filename="))
+                return argument.fromFirstOccurrenceOf ("=", false, false);
+
+        return juce::String ("(none)");
+    };
+
+    zenity.cancel();
+    openImageFile();
+    const auto openStartedIn = startsIn();
+    EXPECT_TRUE (openStartedIn.endsWithChar ('/')) << openStartedIn;
+
+    // Opened from one folder: Save starts there, without a name.
+    const auto opened = copyOfPhoto ("test_oneface_hopper.jpg");
+    zenity.answer (opened);
+    openImageFile();
+    waitForRunToEnd();
+    EXPECT_EQ (gOriginalImage.getBounds(), juce::Rectangle<int> (0, 0, 512, 600));
+    saveResultImage();
+    EXPECT_EQ (startsIn(), photos.folder.getFullPathName() + "/");
+
+    // Saved into another: the next Save starts there.
+    const auto saved = elsewhere.folder.getChildFile ("retouched.png");
+    zenity.answer (saved);
+    saveResultImage();
+    EXPECT_TRUE (saved.existsAsFile());
+    saveResultImage();
+    EXPECT_EQ (startsIn(), elsewhere.folder.getFullPathName() + "/");
+
+    // A cancel changes nothing, and Open still starts where it did.
+    saveResultImage();
+    EXPECT_EQ (startsIn(), elsewhere.folder.getFullPathName() + "/");
+    openImageFile();
+    EXPECT_EQ (startsIn(), openStartedIn);
+    EXPECT_EQ (zenity.timesStarted(), 7);
 }
