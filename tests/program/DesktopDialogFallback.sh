@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Starts the real program with the real zenity. First where zenity works (LANG=C.UTF-8): Open shows
-# zenity in the Pictures folder, which holds only upper-case camera names (DSC_0001.JPG,
-# IMG.JPEG, Scan.PNG); Escape cancels it and nothing else appears; in a second Open, Return on the
-# first listed file opens DSC_0001.JPG. Then two real setups where zenity cannot start its dialog:
-# (a) no LANG at all and the key file choosing German (zenity cannot take the German title in the
-# C locale), (b) LANG=ja_JP.UTF-8 where that locale is not generated (the same for the Japanese
-# titles). Open must then show the program's own file chooser, with the localised title: a double
-# click on DSC_0001.JPG in it opens that photo. In (b) Save must show it too, and the name typed
-# there is written.
+# Starts the real program with the real zenity, and without it. The Pictures folder holds camera
+# names in every mixture of cases (C.Jpg, DSC_0001.JPG, H.Jpeg, IMG.JPEG, p.Png, Scan.PNG) and a
+# notes.txt.
+# (a) LANG=C.UTF-8: Open shows zenity in the Pictures folder; Escape cancels it and nothing else
+#     appears; in a second Open zenity lists the six photos and not the notes (End moves the
+#     selection to the sixth row), and Return on the first listed file opens it.
+# (b) No LANG at all and the key file choosing German, and (c) LANG=ja_JP.UTF-8 where that locale
+#     is not installed: zenity once refused the localised titles there (the C locale cannot encode
+#     them) and the program's own chooser stood in. Now zenity shows them; Return opens the first
+#     photo, and in (c) the name typed into Save is written beside it.
+# (d) Neither zenity nor kdialog on PATH: Open shows the program's own file chooser with the
+#     German title and says why on standard error; a double click on the first file opens it, and
+#     the name typed into Save is written.
 # Usage: bash DesktopDialogFallback.sh <path-to-Lumetta> <scratch-folder>; screenshots go there.
 set -u
 
@@ -24,35 +28,24 @@ trap 'rm -rf "$work"' EXIT
 
 click() { xdotool mousemove --sync "$1" "$2" click 1; sleep 0.3; }
 
-# Prints the id of a visible window with exactly that name, waiting up to 60 s unless told.
-window_named() { # name [tenths-of-a-second]
-    local waited=0 id
-    while [ $waited -lt "${2:-600}" ]; do
-        for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
-            if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ]; then echo "$id"; return; fi
-        done
-        sleep 0.1
-        waited=$((waited + 1))
-    done
+# Where the selected row of zenity's file list is in a screenshot, as "top height" (the selection
+# colour's first run down a column of the list); "0 0" when no row is selected.
+selected_row() { # shot window-x window-y
+    convert "$1" -crop "1x600+$(($2 + 600))+$(($3 + 60))" +repage -fuzz 10% -fill '#ff0000' -opaque '#3584e4' txt:- \
+        | awk -F'[,:]' '/#FF0000/ { if (top == "") top = $2; if ($2 == top + n) n++ }
+                        END { if (top == "") print "0 0"; else print top, n }'
 }
 
-# Whether a visible window with exactly that name is there now.
-window_is_up() { # name
-    local id
-    for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
-        if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ]; then return 0; fi
-    done
-    return 1
-}
-
-# One setup: label, open title, save title (empty: no save), then the environment to start with.
-try_setup() { # label open-title save-title env-args...
-    local label=$1 open_title=$2 save_title=$3
-    shift 3
+# One setup: label, dialog (zenity or own), open title, save title (empty: no save), then the
+# environment to start with.
+try_setup() { # label dialog open-title save-title env-args...
+    local label=$1 dialog=$2 open_title=$3 save_title=$4
+    shift 4
     local home="$work/$label-home" out="$scratch/$label-program.out"
     mkdir -p "$home/Pictures"
     local name
-    for name in DSC_0001.JPG IMG.JPEG Scan.PNG; do cp "$photo" "$home/Pictures/$name"; done
+    for name in C.Jpg DSC_0001.JPG H.Jpeg IMG.JPEG p.Png Scan.PNG; do cp "$photo" "$home/Pictures/$name"; done
+    echo "not a photo" > "$home/Pictures/notes.txt"
 
     env "$@" HOME="$home" "$binary" > "$out" 2>&1 &
     local pid=$!
@@ -88,12 +81,27 @@ try_setup() { # label open-title save-title env-args...
     if [ -z "$chooser" ]; then
         fail "$label: Open showed no chooser titled \"$open_title\""
     else
-        if [ "$label" = zenity-works ]; then
+        eval "$(xdotool getwindowgeometry --shell "$chooser" | grep -E '^(X|Y)=')"
+        if [ "$dialog" = zenity ]; then
+            if grep -q "chooser is shown instead" "$out"; then fail "$label: zenity failed: $(cat "$out")"; fi
+            if [ "$label" = zenity-works ]; then
+                # Every mixture of cases is listed: End moves the selection from the first row to
+                # the sixth.
+                local first last rows
+                first=$(selected_row "$scratch/$label-open-chooser.png" "$X" "$Y")
+                xdotool windowfocus --sync "$chooser" key End
+                sleep 0.5
+                import -window root "$scratch/$label-open-chooser-end.png"
+                last=$(selected_row "$scratch/$label-open-chooser-end.png" "$X" "$Y")
+                rows=$(echo "$first $last" | awk '{ if ($2 == 0) print 0; else printf "%d\n", ($3 - $1) / $2 + 1.5 }')
+                echo "$label: zenity lists $rows files (selected row at $first, after End at $last)"
+                if [ "$rows" != 6 ]; then fail "$label: zenity lists $rows files, not the 6 photos"; fi
+                xdotool key Home
+            fi
             # zenity lists the folder's files with the first one selected.
             xdotool windowfocus --sync "$chooser" key Return
         else
-            if ! grep -q "zenity ended with exit code" "$out"; then fail "$label: zenity did not fail here; the setup proves nothing"; fi
-            eval "$(xdotool getwindowgeometry --shell "$chooser" | grep -E '^(X|Y)=')"
+            if ! grep -q "Neither zenity nor kdialog was found" "$out"; then fail "$label: standard error does not say why the program's own chooser is shown"; fi
             # The first file of the list in the Pictures folder it starts in.
             xdotool mousemove --sync $((X + 100)) $((Y + 94)) click --repeat 2 --delay 100 1
         fi
@@ -131,13 +139,23 @@ try_setup() { # label open-title save-title env-args...
             fail "$label: Save showed no chooser titled \"$save_title\" ($label-no-save-chooser.png)"
         else
             eval "$(xdotool getwindowgeometry --shell "$chooser" | grep -E '^(X|Y)=')"
-            click $((X + 300)) $((Y + 436)) # the name box
+            xdotool windowfocus --sync "$chooser"
+            if [ "$dialog" = zenity ]; then
+                click $((X + 500)) $((Y + 26)) # the name box
+            else
+                click $((X + 300)) $((Y + 436))
+            fi
+            # Typed over what is there, and given time for zenity's completion, which would take a
+            # Return that comes at once.
+            xdotool key ctrl+a
             xdotool type --delay 50 "saved.png"
+            sleep 1
             import -window root "$scratch/$label-save-chooser.png"
             xdotool key Return
+            # Save starts in the folder of the photo just opened.
             local waited=0
-            while [ ! -s "$home/saved.png" ] && [ $waited -lt 300 ]; do sleep 0.1; waited=$((waited + 1)); done
-            if [ ! -s "$home/saved.png" ]; then fail "$label: nothing was saved as $home/saved.png"; fi
+            while [ ! -s "$home/Pictures/saved.png" ] && [ $waited -lt 300 ]; do sleep 0.1; waited=$((waited + 1)); done
+            if [ ! -s "$home/Pictures/saved.png" ]; then fail "$label: nothing was saved as $home/Pictures/saved.png"; fi
         fi
     fi
 
@@ -147,20 +165,29 @@ try_setup() { # label open-title save-title env-args...
 }
 
 config=$(make_config_home)
-try_setup zenity-works "Please select the image you want to load..." "" \
+try_setup zenity-works zenity "Please select the image you want to load..." "" \
     -u LC_ALL -u LC_MESSAGES LANG=C.UTF-8 XDG_CONFIG_HOME="$config"
 rm -rf "$config"
 
-config=$(make_config_home "$(printf 'DisableMUI=1\nFamilyLanguage=de-de')")
-try_setup no-lang "Bitte wählen Sie das Bild aus, das Sie laden möchten..." "" \
+german="$(printf 'DisableMUI=1\nFamilyLanguage=de-de')"
+config=$(make_config_home "$german")
+try_setup no-lang zenity "Bitte wählen Sie das Bild aus, das Sie laden möchten..." "" \
     -u LANG -u LC_ALL -u LC_MESSAGES XDG_CONFIG_HOME="$config"
 rm -rf "$config"
 
-# An empty LOCPATH: the Japanese locale is surely not generated.
+# An empty LOCPATH: the Japanese locale is surely not installed.
 config=$(make_config_home)
 mkdir -p "$work/no-locales"
-try_setup ja-missing "読み込む画像を選択してください..." "保存する画像の名前を入力してください..." \
+try_setup ja-missing zenity "読み込む画像を選択してください..." "保存する画像の名前を入力してください..." \
     -u LC_ALL -u LC_MESSAGES LANG=ja_JP.UTF-8 LOCPATH="$work/no-locales" XDG_CONFIG_HOME="$config"
+rm -rf "$config"
+
+# PATH without zenity and kdialog.
+config=$(make_config_home "$german")
+mkdir -p "$work/no-programs"
+try_setup no-dialog own "Bitte wählen Sie das Bild aus, das Sie laden möchten..." \
+    "Bitte geben Sie den Namen ein, unter dem das Bild gespeichert werden soll..." \
+    -u LANG -u LC_ALL -u LC_MESSAGES PATH="$work/no-programs" XDG_CONFIG_HOME="$config"
 rm -rf "$config"
 
 echo "screenshots: $scratch"

@@ -1,6 +1,7 @@
 # Shared by the program tests (sourced, not run): their arguments, failure counting, a fresh
 # key-file folder, finding the program's window and its layout, comparing screenshots,
-# the clean exit after the close button, and starting the program with stand-in dialogs.
+# the clean exit after the close button, starting the program with stand-in dialogs and waiting
+# for a window by its name.
 
 # The project's own test photos.
 media="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)/photos"
@@ -124,4 +125,25 @@ shows_processing() { # shot
     text=$(convert "$1" -crop "$band" +repage -fuzz 8% -fill black +opaque '#f5deb3' -fill white -opaque '#f5deb3' \
            -format '%[fx:int(mean*w*h+0.5)]' info:)
     [ "${background:-0}" -gt $((VW * 60 * 8 / 10)) ] && [ "${text:-0}" -gt 30 ]
+}
+
+# Prints the id of a visible window with exactly that name, waiting up to 60 s unless told.
+window_named() { # name [tenths-of-a-second]
+    local waited=0 id
+    while [ $waited -lt "${2:-600}" ]; do
+        for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+            if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ]; then echo "$id"; return; fi
+        done
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+}
+
+# Whether a visible window with exactly that name is there now.
+window_is_up() { # name
+    local id
+    for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+        if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ]; then return 0; fi
+    done
+    return 1
 }
