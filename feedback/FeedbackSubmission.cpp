@@ -26,19 +26,27 @@ const char* const emailPattern = R"(([\w+-]+)(\.|_)?([\w+-]*)@(\w+(?:-+\w+)*)(\.
 const char* const feedbackPath = "/api/2/apps/7b1e5c9a04d2f8e6b3a1c0d9e4f7a2b5/feedback";
 constexpr int requestTimeoutMs = 5000;
 
-// The reason a reply means the feedback did not arrive, or none when it did.
+// The text of `key` about the service at `host`, with the status and the time waited where the
+// language puts them.
+juce::String localisedAbout (const wchar_t* key, const juce::String& host, int status = 0)
+{
+    return juce::String (fillPlaceholders (getLocalisedString (key),
+                                           { { L"host", host.toWideCharPointer() },
+                                             { L"status", std::to_wstring (status) },
+                                             { L"seconds", std::to_wstring (requestTimeoutMs / 1000) } })
+                             .c_str());
+}
+
+// The reason a reply means the feedback did not arrive, in the UI language, or none when it did.
 juce::Result judgeReply (const FeedbackReply& reply, const juce::String& host)
 {
-    const auto notSent = "Your feedback was not sent: ";
-
     switch (reply.outcome)
     {
         case FeedbackReply::Outcome::noAnswer:
-            return juce::Result::fail (notSent + host + " could not be reached.");
+            return juce::Result::fail (localisedAbout (L"IDS_FEEDBACK_UNREACHABLE", host));
 
         case FeedbackReply::Outcome::timedOut:
-            return juce::Result::fail ("No answer from " + host + " within " + juce::String (requestTimeoutMs / 1000)
-                                       + " seconds: your feedback may not have arrived.");
+            return juce::Result::fail (localisedAbout (L"IDS_FEEDBACK_NO_ANSWER", host));
 
         case FeedbackReply::Outcome::answered:
             break;
@@ -50,9 +58,9 @@ juce::Result judgeReply (const FeedbackReply& reply, const juce::String& host)
         return juce::Result::ok();
 
     if (status >= 300 && status < 400)
-        return juce::Result::fail (notSent + host + " redirected it elsewhere (HTTP " + juce::String (status) + ").");
+        return juce::Result::fail (localisedAbout (L"IDS_FEEDBACK_REDIRECTED", host, status));
 
-    return juce::Result::fail (notSent + host + " answered with an error (HTTP " + juce::String (status) + ").");
+    return juce::Result::fail (localisedAbout (L"IDS_FEEDBACK_ERROR_STATUS", host, status));
 }
 
 // While the request is under way the form stays up and keeps painting, but takes no input: a

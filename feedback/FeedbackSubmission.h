@@ -28,7 +28,7 @@ void showInfoAlert (const juce::String& title, const juce::String& message);
 // Sends the form to the feedback service, with a JPEG of mainWindow when the screenshot toggle
 // is on and there is one; returns when the request has completed, failed or timed out (after
 // 5 s at most). Ok only when the service answered with a 2xx status; otherwise the failure's
-// message says why, in a short sentence for the user.
+// message says why, in a short sentence for the user in the UI language.
 juce::Result postFeedback (const juce::String& email, const juce::String& name, const juce::String& text,
                            juce::Component* mainWindow);
 

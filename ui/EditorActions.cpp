@@ -27,6 +27,13 @@ juce::String localised (const wchar_t* key)
     return juce::String (getLocalisedString (key).c_str());
 }
 
+// The text of `key` with the file's name where the language puts it, and the reason, if any.
+juce::String localisedAbout (const wchar_t* key, const juce::File& file, const juce::String& reason = {})
+{
+    return juce::String (fillPlaceholders (getLocalisedString (key), { { L"file", file.getFileName().toWideCharPointer() },
+                                                                      { L"reason", reason.toWideCharPointer() } }).c_str());
+}
+
 // A failed composition must not leave the mutex held or the action half done.
 void composeUnderRenderMutex()
 {
@@ -96,11 +103,13 @@ juce::MemoryBlock encodeForSave (const juce::Image& image, SaveFormat format)
     return encoded.getMemoryBlock();
 }
 
-// A save that writes nothing says so: the file's name and why.
+// A save that writes nothing says so: the file's name and why, in the UI language (the system's
+// own reason follows as the system gives it).
 void showSaveFailure (const juce::File& file, const juce::String& reason)
 {
     juce::AlertWindow::showMessageBoxAsync (juce::AlertWindow::NoIcon, localised (L"IDS_SAVE"),
-                                            file.getFileName() + ": " + reason, {}, nullptr, nullptr);
+                                            localisedAbout (L"IDS_SAVE_FAILED", file, reason), localised (L"IDS_OK"),
+                                            nullptr, nullptr);
 }
 
 // The dialog asked only about the name it returned; a file the save would replace under another
@@ -108,7 +117,7 @@ void showSaveFailure (const juce::File& file, const juce::String& reason)
 bool userAllowsReplacing (const juce::File& file)
 {
     return juce::AlertWindow::showOkCancelBox (juce::AlertWindow::QuestionIcon, localised (L"IDS_SAVE"),
-                                               file.getFileName() + ": A file of this name already exists. Replace it?",
+                                               localisedAbout (L"IDS_REPLACE_EXISTING", file),
                                                localised (L"IDS_OK"), localised (L"IDS_CANCEL"), nullptr, nullptr);
 }
 
@@ -201,7 +210,7 @@ void writeResultImageForChosenFile (const juce::File& chosen)
         }
         catch (const std::bad_alloc&)
         {
-            showSaveFailure (target, "There is not enough memory to write the image.");
+            showSaveFailure (target, localised (L"IDS_SAVE_NO_MEMORY"));
             return;
         }
     }
@@ -209,14 +218,14 @@ void writeResultImageForChosenFile (const juce::File& chosen)
 
     if (format == SaveFormat::none)
     {
-        showSaveFailure (target, "Only PNG (.png) and JPEG (.jpg, .jpeg) images can be written.");
+        showSaveFailure (target, localised (L"IDS_SAVE_UNKNOWN_TYPE"));
         return;
     }
 
     // Without a photo there is nothing to write, and the PNG writer aborts on an empty image.
     if (gResultImage.isNull())
     {
-        showSaveFailure (target, "There is no image to write.");
+        showSaveFailure (target, localised (L"IDS_SAVE_NO_IMAGE"));
         return;
     }
 
@@ -235,6 +244,7 @@ void writeResultImageForChosenFile (const juce::File& chosen)
     // Holding the result keeps its pixels alive and unchanged: a composition writes only into
     // pixels that nobody else holds.
     const auto image = gResultImage;
+    const auto notEncoded = localised (L"IDS_SAVE_NOT_ENCODED");
     auto written = juce::Result::ok();
 
     try
@@ -243,17 +253,17 @@ void writeResultImageForChosenFile (const juce::File& chosen)
         {
             const auto encoded = encodeForSave (image, format);
 
-            written = encoded.isEmpty() ? juce::Result::fail ("The image could not be encoded.")
+            written = encoded.isEmpty() ? juce::Result::fail (notEncoded)
                                         : writeFileSafely (target, encoded.getData(), encoded.getSize());
         });
     }
     catch (const std::bad_alloc&)
     {
-        written = juce::Result::fail ("There is not enough memory to write the image.");
+        written = juce::Result::fail (localised (L"IDS_SAVE_NO_MEMORY"));
     }
     catch (const std::exception&)
     {
-        written = juce::Result::fail ("The image could not be encoded.");
+        written = juce::Result::fail (notEncoded);
     }
 
     if (written.failed())

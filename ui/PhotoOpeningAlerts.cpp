@@ -22,11 +22,10 @@ void showInvalidImageAlert()
 
 bool askToOpenReducedCopy()
 {
-    // The tables have no Yes and No: the framework's own button texts.
     juce::AlertWindow window (localised (L"IDS_OPEN"), localised (L"IDS_RESOLUTION_LIMIT_X86"),
                               juce::AlertWindow::QuestionIcon, nullptr);
     window.setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff1e1e1e));
-    window.addButton (TRANS ("Yes"), 1, juce::KeyPress (juce::KeyPress::returnKey));
-    window.addButton (TRANS ("No"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    window.addButton (localised (L"IDS_YES"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window.addButton (localised (L"IDS_NO"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
     return window.runModalLoop() == 1;
 }

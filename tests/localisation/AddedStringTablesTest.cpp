@@ -51,6 +51,12 @@ const AddedString* addedString (const std::wstring& key)
     return nullptr;
 }
 
+// The texts that are the English ones, word for word, because the language says it so.
+const std::set<std::pair<std::wstring, std::wstring>> sameAsEnglish = {
+    { L"IDS_NO", L"it-it" },
+    { L"IDS_NO", L"es-es" },
+};
+
 bool isAKeyCharacter (wchar_t c)
 {
     return (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_';
@@ -97,8 +103,9 @@ TEST (AddedStringTables, everyKeyHasItsOwnTextInEveryLanguageWithTheSamePlacehol
                              && ! (unit >= 0xd800 && unit <= 0xdfff))
                     << "U+" << std::hex << int (unit);
 
-            // A text of its own, not the English one left standing.
-            if (language > 0)
+            // A text of its own, not the English one left standing; only where the language's
+            // word is the English one may the two agree.
+            if (language > 0 && sameAsEnglish.count ({ key, buildOrder[language] }) == 0)
             {
                 EXPECT_NE (shown, std::wstring (added.texts[0].text)) << "left in English";
             }
@@ -111,7 +118,26 @@ TEST (AddedStringTables, englishTexts)
     const std::pair<const wchar_t*, const wchar_t*> english[] = {
         { L"IDS_NAME_NOT_UTF8", L"This name is not valid UTF-8 text, so it cannot be used as it stands. "
                                 L"Please rename the file or choose another name." },
+        { L"IDS_REPLACE_EXISTING", L"{file}: A file of this name already exists. Replace it?" },
+        { L"IDS_SAVE_FAILED", L"{file} could not be saved. {reason}" },
+        { L"IDS_SAVE_NO_MEMORY", L"There is not enough memory to write the image." },
+        { L"IDS_SAVE_UNKNOWN_TYPE", L"Only PNG (.png) and JPEG (.jpg, .jpeg) images can be written." },
+        { L"IDS_SAVE_NO_IMAGE", L"There is no image to write." },
+        { L"IDS_SAVE_NOT_ENCODED", L"The image could not be encoded." },
+        { L"IDS_SAVE_TARGET_PIPE", L"It is a pipe, not a file." },
+        { L"IDS_SAVE_TARGET_SOCKET", L"It is a socket, not a file." },
+        { L"IDS_SAVE_TARGET_DEVICE", L"It is a device, not a file." },
+        { L"IDS_SAVE_TARGET_NOT_REGULAR", L"It is not a regular file." },
+        { L"IDS_SAVE_TARGET_DANGLING_LINK", L"It is a link to a file that does not exist." },
+        { L"IDS_FEEDBACK_UNREACHABLE", L"Your feedback was not sent: {host} could not be reached." },
+        { L"IDS_FEEDBACK_NO_ANSWER", L"No answer from {host} within {seconds} seconds: your feedback may not have arrived." },
+        { L"IDS_FEEDBACK_REDIRECTED", L"Your feedback was not sent: {host} redirected it elsewhere (HTTP {status})." },
+        { L"IDS_FEEDBACK_ERROR_STATUS", L"Your feedback was not sent: {host} answered with an error (HTTP {status})." },
+        { L"IDS_YES", L"Yes" },
+        { L"IDS_NO", L"No" },
     };
+
+    EXPECT_EQ (gNumAddedStrings, std::size (english)) << "every added key has its English text checked here";
 
     for (const auto& [key, text] : english)
     {
