@@ -6,9 +6,11 @@
 #include "engine/ProcessingRun.h"
 #include "engine/ResultComposition.h"
 #include "localisation/StringLookup.h"
+#include "ui/DialogPlacement.h"
 #include "ui/EditorBlockedWork.h"
 #include "ui/FileDialog.h"
 #include "ui/FileDialogBlock.h"
+#include "ui/FileNameForAlert.h"
 #include "ui/LeftComponentsSidePanel.h"
 #include "ui/RightComponentsSidePanel.h"
 #include "ui/SafeFileWriter.h"
@@ -99,17 +101,16 @@ juce::MemoryBlock encodeForSave (const juce::Image& image, SaveFormat format)
 // A save that writes nothing says so: the file's name and why.
 void showSaveFailure (const juce::File& file, const juce::String& reason)
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::AlertWindow::NoIcon, localised (L"IDS_SAVE"),
-                                            file.getFileName() + ": " + reason, {}, nullptr, nullptr);
+    showMessageOverEditor (juce::AlertWindow::NoIcon, localised (L"IDS_SAVE"), fileNameForAlert (file) + ": " + reason);
 }
 
 // The dialog asked only about the name it returned; a file the save would replace under another
 // name is replaced only when the user says so here.
 bool userAllowsReplacing (const juce::File& file)
 {
-    return juce::AlertWindow::showOkCancelBox (juce::AlertWindow::QuestionIcon, localised (L"IDS_SAVE"),
-                                               file.getFileName() + ": A file of this name already exists. Replace it?",
-                                               localised (L"IDS_OK"), localised (L"IDS_CANCEL"), nullptr, nullptr);
+    return askOkCancelOverEditor (juce::AlertWindow::QuestionIcon, localised (L"IDS_SAVE"),
+                                  fileNameForAlert (file) + ": A file of this name already exists. Replace it?",
+                                  localised (L"IDS_OK"), localised (L"IDS_CANCEL"));
 }
 
 // The dialog runs with the editor's window blocked: the desktop's dialog is another program, and

@@ -1,4 +1,4 @@
-#include "app/DesktopWorkArea.h"
+#include "ui/DesktopWorkArea.h"
 #include "app/MainWindow.h"
 #include "app/TavikDocumentWindowButton.h"
 #include "feedback/FeedbackDialogComponent.h"
