@@ -193,6 +193,16 @@ TEST (MemoryBudget, availableMemoryIsTheSmallestOfTheMachineTheCgroupsAndTheAddr
         { "an address space used beyond its limit", { eightGigabytes, {}, 2 * gigabyte, vmSize3G }, 0 },
         { "all three: the cgroup smallest",
           { eightGigabytes, Cgroups { { "1073741824\n", "805306368\n" } }, 4 * gigabyte, vmSize3G }, 256 * megabyte },
+        { "a cgroup filled with cache the kernel can drop",
+          { eightGigabytes, Cgroups { { "2147483648\n", "2147483648\n", "anon 536870912\nactive_file 536870912\ninactive_file 1073741824\n" } }, {}, {} },
+          gigabyte },
+        { "more inactive cache than the use it is part of",
+          { eightGigabytes, Cgroups { { "2147483648\n", "1073741824\n", "inactive_file 2147483648\n" } }, {}, {} }, 2 * gigabyte },
+        { "only the inactive cache counts, by its own name",
+          { eightGigabytes, Cgroups { { "2147483648\n", "2147483648\n", "active_file 1073741824\ntotal_inactive_file 1073741824\n" } }, {}, {} },
+          0 },
+        { "an inactive cache that is not a number",
+          { eightGigabytes, Cgroups { { "2147483648\n", "2147483648\n", "inactive_file lots\n" } }, {}, {} }, 0 },
     };
 
     for (const auto& c : cases)
@@ -200,6 +210,49 @@ TEST (MemoryBudget, availableMemoryIsTheSmallestOfTheMachineTheCgroupsAndTheAddr
         SCOPED_TRACE (c.what);
         EXPECT_EQ (availableMemoryFrom (c.readings), c.available);
     }
+}
+
+// A cgroup v2 hierarchy made in a folder: the process's own cgroup has no limit of its own; the
+// slice above it has, and has filled up to it with file cache, most of which the kernel can drop.
+TEST (MemoryBudget, theCgroupsAboveTheProcesssOwnLimitItAndTheirDroppableCacheIsFree)
+{
+    testing_support::TemporaryFolder temporary;
+    const auto hierarchy = temporary.folder.getFullPathName().toStdString();
+    const auto write = [&] (const char* file, const char* text)
+    {
+        const auto path = temporary.folder.getChildFile (file);
+        ASSERT_TRUE (path.getParentDirectory().createDirectory());
+        ASSERT_TRUE (path.replaceWithText (text, false, false, "\n"));
+    };
+
+    // The root has no limit files; a neighbouring slice's limit is none of the process's business.
+    write ("cgroup.controllers", "cpu memory pids\n");
+    write ("memory.stat", "inactive_file 99999999999\n");
+    write ("lumetta.slice/memory.max", "4294967296\n");
+    write ("lumetta.slice/memory.current", "4294967296\n");
+    write ("lumetta.slice/memory.stat", "anon 805306368\nfile 3489660928\nactive_file 268435456\ninactive_file 3221225472\n");
+    write ("lumetta.slice/app.scope/memory.max", "max\n");
+    write ("lumetta.slice/app.scope/memory.current", "1073741824\n");
+    write ("lumetta.slice/app.scope/memory.stat", "inactive_file 536870912\n");
+    write ("other.slice/memory.max", "1048576\n");
+    write ("other.slice/memory.current", "1048576\n");
+
+    const auto cgroups = readCgroupFiles (hierarchy, "1:name=systemd:/\n0::/lumetta.slice/app.scope\n");
+    ASSERT_EQ (cgroups.size(), 2u);
+    EXPECT_EQ (cgroups[0].max, "max\n");
+    EXPECT_EQ (cgroups[1].max, "4294967296\n");
+    EXPECT_EQ (cgroups[1].current, "4294967296\n");
+
+    // 4 GB in the slice, of which 3 GB is inactive file cache: 3 GB free.
+    const std::string eightGigabytes = "MemAvailable: 8388608 kB\n";
+    EXPECT_EQ (availableMemoryFrom ({ eightGigabytes, cgroups, {}, {} }), 3 * gigabyte);
+
+    // Inside a cgroup namespace the process's own cgroup is the hierarchy's root, which then has
+    // limit files; outside any cgroup v2 nothing is read.
+    const auto atRoot = readCgroupFiles (hierarchy + "/lumetta.slice", "0::/\n");
+    ASSERT_EQ (atRoot.size(), 1u);
+    EXPECT_EQ (atRoot[0].max, "4294967296\n");
+    EXPECT_TRUE (readCgroupFiles (hierarchy, "4:memory:/lumetta.slice\n").empty());
 }
 
 TEST (MemoryBudget, availableMemoryHoldsToThisProcesssAddressSpaceLimit)
