@@ -13,6 +13,6 @@ $SUDO apt-get -o DPkg::Lock::Timeout=600 update
 $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends \
   g++ cmake ninja-build pkg-config ccache juce-modules-source libcurl4-openssl-dev libxcursor-dev \
   libx11-dev libxinerama-dev libxrandr-dev libxext-dev libfreetype-dev libfontconfig-dev libopencv-dev \
-  libdlib-dev libblas-dev liblapack-dev libjpeg-dev libpng-dev zlib1g-dev libgtest-dev libgmock-dev \
+  libdlib-dev libblas-dev liblapack-dev libjpeg-dev libpng-dev libtiff-dev zlib1g-dev libgtest-dev libgmock-dev \
   libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core fonts-vlgothic fonts-alee \
   fonts-arphic-gbsn00lp fonts-arphic-bsmi00lp fonts-thai-tlwg fonts-nanum zenity openbox

@@ -325,9 +325,10 @@ TEST_F (PhotoOpening, aJpegTooLargeForTheMemoryIsNotDecodedWithoutAYes)
 TEST_F (PhotoOpening, otherFormatsAreDecodedWholeThenReducedByArea)
 {
     // A PNG of 20000 x 20000 (its header; no data to decode) asks like the JPEG; decoding it
-    // whole takes 1.2 GB, so this time there are 2 GB.
+    // whole takes 2.4 GB (1.2 GB and an upright copy, should an EXIF orientation turn it), so
+    // this time there are 3 GB.
     const auto claimed = writeFile (temporary.folder, "huge.png", pngClaimingSize (20000, 20000));
-    pretendAvailable (2 * gigabyte);
+    pretendAvailable (3 * gigabyte);
     EXPECT_TRUE (decodePhotoToOpen (claimed.getFullPathName(), answer (false)).declined);
     EXPECT_EQ (questions, 1);
 
@@ -359,9 +360,10 @@ TEST_F (PhotoOpening, aPhotoThatCannotBeDecodedEvenReducedIsNotOffered)
         std::vector<uchar> bytes;
         std::uint64_t available;
     } cases[] = {
-        // Decoding the PNG whole takes 1.2 GB; an eighth of the JPEG 42 MB.
-        { "PNG of 20000 x 20000 in 1 GB", pngClaimingSize (20000, 20000), gigabyte },
-        { "JPEG of 30000 x 30000 in 40 MB", jpegClaimingSize (30000, 30000), 40ull << 20 },
+        // Decoding the PNG whole takes 2.4 GB; an eighth of the JPEG 84 MB (each with the upright
+        // copy an EXIF orientation may need).
+        { "PNG of 20000 x 20000 in 2 GB", pngClaimingSize (20000, 20000), 2 * gigabyte },
+        { "JPEG of 30000 x 30000 in 80 MB", jpegClaimingSize (30000, 30000), 80ull << 20 },
         // Beyond what the decoder takes at all (2^30 pixels), whatever the memory.
         { "PNG of 40000 x 40000 in 100 GB", pngClaimingSize (40000, 40000), 100 * gigabyte },
         { "not even one pixel fits", pngClaimingSize (200, 200), runBytesPerPixel - 1 },
@@ -392,8 +394,9 @@ TEST_F (PhotoOpening, aFileThatCannotBeHeldOrHoldsMoreThanItsPictureIsNotReadNor
         const char* what;
         std::uint64_t padding, available;
     } cases[] = {
-        // The run fits, but the file's bytes beside the decoded picture do not.
-        { "20 MB of data after it, 10 MB available", 20ull << 20, 10ull << 20 },
+        // The run fits, and the file's bytes alone would, but not beside what decoding takes.
+        { "10 MB of data after it, 10 MB and a little available", 10ull << 20,
+          png.size() + (10ull << 20) + decodingBytes ({ PhotoFormat::png, 200, 200 }) / 2 },
         // Too large to run at its size, and more bytes than its picture can need: no question.
         { "4 GB of data after it, too little memory to run it", 4ull << 30, runBytesPerPixel * 100 * 100 },
     };
