@@ -3,6 +3,7 @@
 #include "feedback/FeedbackRequest.h"
 #include "feedback/MainWindowSnapshot.h"
 #include "localisation/StringLookup.h"
+#include "ui/DialogPlacement.h"
 
 #ifndef LUMETTA_FEEDBACK_BASE_URL
  #error "LUMETTA_FEEDBACK_BASE_URL (the feedback service's address) is set by the build"
@@ -118,26 +119,28 @@ juce::String feedbackServiceBaseAddress()
 
 void validateAndSendFeedback (FeedbackDialogComponent::ButtonArea& buttonRow, const juce::String& baseAddress)
 {
+    auto* form = dynamic_cast<FeedbackDialogComponent*> (buttonRow.getParentComponent());
+    auto* mainWindow = form != nullptr ? form->mainWindow.getComponent() : nullptr;
+    // Over the main window, like the form; over the form when there is none.
+    const auto* alertsOver = mainWindow != nullptr ? mainWindow : buttonRow.getTopLevelComponent();
+
     if (! isValidEmail (gEmailEditor->getText().toStdString()))
     {
-        showInfoAlert (localised (L"IDS_ERROR_INVALIDEMAIL"), localised (L"IDS_ERROR_CHECKEMAIL"));
+        showInfoAlert (localised (L"IDS_ERROR_INVALIDEMAIL"), localised (L"IDS_ERROR_CHECKEMAIL"), alertsOver);
         return;
     }
 
     if (gNameEditor->getText().isEmpty())
     {
-        showInfoAlert (localised (L"IDS_ERROR_EMPTYNAME"), localised (L"IDS_ERROR_INPUTNAME"));
+        showInfoAlert (localised (L"IDS_ERROR_EMPTYNAME"), localised (L"IDS_ERROR_INPUTNAME"), alertsOver);
         return;
     }
 
     if (gFeedbackEditor->getText().isEmpty())
     {
-        showInfoAlert (localised (L"IDS_ERROR_EMPTYCONTENT"), localised (L"IDS_ERROR_INPUTFEEDBACK"));
+        showInfoAlert (localised (L"IDS_ERROR_EMPTYCONTENT"), localised (L"IDS_ERROR_INPUTFEEDBACK"), alertsOver);
         return;
     }
-
-    auto* form = dynamic_cast<FeedbackDialogComponent*> (buttonRow.getParentComponent());
-    auto* mainWindow = form != nullptr ? form->mainWindow.getComponent() : nullptr;
 
     const auto result = [&]
     {
@@ -154,7 +157,7 @@ void validateAndSendFeedback (FeedbackDialogComponent::ButtonArea& buttonRow, co
     // A failed send keeps the form open with what was typed, so that nothing is lost.
     if (result.failed())
     {
-        showInfoAlert (localised (L"IDS_FEEDBACK"), result.getErrorMessage());
+        showInfoAlert (localised (L"IDS_FEEDBACK"), result.getErrorMessage(), alertsOver);
         return;
     }
 
@@ -184,11 +187,12 @@ std::regex makeEmailRegex()
     return std::regex (emailPattern, std::regex::ECMAScript);
 }
 
-void showInfoAlert (const juce::String& title, const juce::String& message)
+void showInfoAlert (const juce::String& title, const juce::String& message, const juce::Component* over)
 {
     juce::AlertWindow window (title, message, juce::AlertWindow::InfoIcon, nullptr);
     window.setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff1e1e1e));
     window.addButton (localised (L"IDS_OK"), 0);
+    centreDialogOver (window, over);
     window.runModalLoop();
 }
 

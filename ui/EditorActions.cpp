@@ -6,9 +6,11 @@
 #include "engine/ProcessingRun.h"
 #include "engine/ResultComposition.h"
 #include "localisation/StringLookup.h"
+#include "ui/DialogPlacement.h"
 #include "ui/EditorBlockedWork.h"
 #include "ui/FileDialog.h"
 #include "ui/FileDialogBlock.h"
+#include "ui/FileNameForAlert.h"
 #include "ui/LeftComponentsSidePanel.h"
 #include "ui/RightComponentsSidePanel.h"
 #include "ui/SafeFileWriter.h"
@@ -28,9 +30,9 @@ juce::String localised (const wchar_t* key)
 }
 
 // The text of `key` with the file's name where the language puts it, and the reason, if any.
-juce::String localisedAbout (const wchar_t* key, const juce::File& file, const juce::String& reason = {})
+juce::String localisedAbout (const wchar_t* key, const juce::String& fileName, const juce::String& reason = {})
 {
-    return juce::String (fillPlaceholders (getLocalisedString (key), { { L"file", file.getFileName().toWideCharPointer() },
+    return juce::String (fillPlaceholders (getLocalisedString (key), { { L"file", fileName.toWideCharPointer() },
                                                                       { L"reason", reason.toWideCharPointer() } }).c_str());
 }
 
@@ -107,18 +109,17 @@ juce::MemoryBlock encodeForSave (const juce::Image& image, SaveFormat format)
 // own reason follows as the system gives it).
 void showSaveFailure (const juce::File& file, const juce::String& reason)
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::AlertWindow::NoIcon, localised (L"IDS_SAVE"),
-                                            localisedAbout (L"IDS_SAVE_FAILED", file, reason), localised (L"IDS_OK"),
-                                            nullptr, nullptr);
+    showMessageOverEditor (juce::AlertWindow::NoIcon, localised (L"IDS_SAVE"),
+                           localisedAbout (L"IDS_SAVE_FAILED", fileNameForAlert (file), reason), localised (L"IDS_OK"));
 }
 
 // The dialog asked only about the name it returned; a file the save would replace under another
 // name is replaced only when the user says so here.
 bool userAllowsReplacing (const juce::File& file)
 {
-    return juce::AlertWindow::showOkCancelBox (juce::AlertWindow::QuestionIcon, localised (L"IDS_SAVE"),
-                                               localisedAbout (L"IDS_REPLACE_EXISTING", file),
-                                               localised (L"IDS_OK"), localised (L"IDS_CANCEL"), nullptr, nullptr);
+    return askOkCancelOverEditor (juce::AlertWindow::QuestionIcon, localised (L"IDS_SAVE"),
+                                  localisedAbout (L"IDS_REPLACE_EXISTING", fileNameForAlert (file)),
+                                  localised (L"IDS_OK"), localised (L"IDS_CANCEL"));
 }
 
 // The dialog runs with the editor's window blocked: the desktop's dialog is another program, and

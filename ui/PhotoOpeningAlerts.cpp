@@ -1,6 +1,7 @@
 #include "ui/PhotoOpeningAlerts.h"
 
 #include "localisation/StringLookup.h"
+#include "ui/DialogPlacement.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,10 +15,8 @@ juce::String localised (const wchar_t* key)
 
 void showInvalidImageAlert()
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::AlertWindow::NoIcon,
-                                            localised (L"IDS_INVALID_IMAGE"),
-                                            localised (L"IDS_INVALID_IMAGE_MESSAGE"),
-                                            {}, nullptr, nullptr);
+    showMessageOverEditor (juce::AlertWindow::NoIcon, localised (L"IDS_INVALID_IMAGE"),
+                           localised (L"IDS_INVALID_IMAGE_MESSAGE"));
 }
 
 bool askToOpenReducedCopy()
@@ -27,5 +26,6 @@ bool askToOpenReducedCopy()
     window.setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff1e1e1e));
     window.addButton (localised (L"IDS_YES"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     window.addButton (localised (L"IDS_NO"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    centreDialogOver (window, editorWindow());
     return window.runModalLoop() == 1;
 }

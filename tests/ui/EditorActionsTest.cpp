@@ -7,6 +7,7 @@
 #include "tests/support/TestHelpers.h"
 #include "tests/ui/EditorTestFixture.h"
 #include "tests/ui/ScopedTmpfs.h"
+#include "tests/ui/ScopedUnprivilegedUser.h"
 #include "tests/ui/StandInZenity.h"
 #include "ui/EditorActions.h"
 #include "ui/FileDialogBlock.h"
@@ -817,13 +818,21 @@ TEST_F (EditorActionsTest, aReadOnlyFolderKeepsTheOldFile)
     EXPECT_EQ (alerts, saveAlert ("photo.jpg", std::strerror (asRoot ? EROFS : EACCES)));
     EXPECT_EQ (target.loadFileAsString(), "the old picture");
     EXPECT_EQ (filesIn (folder), juce::StringArray ("photo.jpg"));
+}
 
-    // A file we may not write is not replaced behind its back either, though its folder would
-    // take a new file (root may write any file, so this holds only for others).
-    if (asRoot)
-        return;
+// A file we may not write is not replaced behind its back, though its folder, our own, would take
+// a new file. Root may write any file, so as root the save runs as an ordinary user.
+TEST_F (EditorActionsTest, aFileWeMayNotWriteKeepsItsContent)
+{
+    gResultImage = makeGradient (40, 30);
+    TemporaryFolder temp;
+    const auto folder = temp.folder.getChildFile ("own");
+    ASSERT_TRUE (folder.createDirectory());
 
-    const auto readOnlyFile = temp.folder.getChildFile ("kept.png");
+    const ScopedUnprivilegedUser user (folder);
+    ASSERT_TRUE (user.isUnprivileged()) << user.whyNot;
+
+    const auto readOnlyFile = folder.getChildFile ("kept.png");
     ASSERT_TRUE (writeInPlace (readOnlyFile, "the old picture"));
     ASSERT_EQ (::chmod (readOnlyFile.getFullPathName().toRawUTF8(), 0444), 0);
 
@@ -832,6 +841,7 @@ TEST_F (EditorActionsTest, aReadOnlyFolderKeepsTheOldFile)
     EXPECT_EQ (takeAlerts(), saveAlert ("kept.png", std::strerror (EACCES)));
     EXPECT_EQ (readOnlyFile.loadFileAsString(), "the old picture");
     EXPECT_EQ (permissionsOf (readOnlyFile), (mode_t) 0444);
+    EXPECT_EQ (filesIn (folder), juce::StringArray ("kept.png"));
 }
 
 // --- Open ---------------------------------------------------------------------------------------
