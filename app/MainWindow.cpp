@@ -1,6 +1,6 @@
 #include "app/MainWindow.h"
 
-#include "app/DesktopWorkArea.h"
+#include "ui/DesktopWorkArea.h"
 #include "feedback/FeedbackDialog.h"
 #include "ui/FileDialogBlock.h"
 #include "ui/MainComponent.h"

@@ -1,8 +1,10 @@
 #include "engine/ImageConversion.h"
 
+#include "engine/DecoderAllowance.h"
 #include "engine/EditingState.h"
 #include "engine/ImageAllocation.h"
 #include "engine/ParallelRows.h"
+#include "engine/TiffDirectory.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -23,10 +25,56 @@ int reducedColourFlag (int reduction)
     }
 }
 
-cv::Mat decodeBytes (const PhotoFile& file, int flags, std::uint64_t maxFileBytes)
+// Whether the decoded picture is the header's, divided by the reduction (rounded up) and perhaps
+// turned by an EXIF orientation.
+bool isHeadersPicture (const cv::Mat& decoded, const PhotoHeader& header, int reduction)
 {
+    const auto columns = (int) (((std::uint64_t) header.width + (std::uint64_t) reduction - 1) / (std::uint64_t) reduction);
+    const auto rows = (int) (((std::uint64_t) header.height + (std::uint64_t) reduction - 1) / (std::uint64_t) reduction);
+
+    return (decoded.cols == columns && decoded.rows == rows) || (decoded.cols == rows && decoded.rows == columns);
+}
+
+// The file decoded as the header showed it, or nothing. The header comes from our own reading of
+// the file, the decoder reads it again: the decoder's matrices are held to what the header's
+// picture needs, a TIFF's size and compression are read once more by libtiff as the decoder will
+// read them, and a picture of another size than the header's is refused, so that the memory
+// reckoned from the header holds for the decoding and for everything after it.
+cv::Mat decodeBytes (const PhotoFile& file, int reduction, std::uint64_t maxFileBytes)
+{
+    const auto& header = *file.getHeader();
+
+    if (header.format != PhotoFormat::jpeg)
+        reduction = 1;
+
     const auto bytes = file.readAll (maxFileBytes);
-    return bytes.empty() ? cv::Mat() : cv::imdecode (bytes, flags);
+
+    if (bytes.empty())
+        return {};
+
+    if (header.format == PhotoFormat::tiff)
+    {
+        const auto directory = readFirstTiffDirectory (bytes);
+
+        if (! directory || directory->width != header.width || directory->height != header.height
+            || ! isPhotoTiffCompression (directory->compression))
+            return {};
+    }
+
+    cv::Mat decoded;
+
+    {
+        const DecoderAllowance allowance (decodingBytes (header, reduction));
+        decoded = cv::imdecode (bytes, reducedColourFlag (reduction));
+
+        if (allowance.wasExceeded())
+            return {};
+    }
+
+    if (decoded.empty() || ! isHeadersPicture (decoded, header, reduction))
+        return {};
+
+    return decoded;
 }
 } // namespace
 
@@ -50,7 +98,7 @@ cv::Mat decodePhotoFile (const PhotoFile& file, std::uint64_t maxFileBytes)
         if (! file.getHeader())
             return {};
 
-        return decodeBytes (file, cv::IMREAD_COLOR, maxFileBytes);
+        return decodeBytes (file, 1, maxFileBytes);
     }
     catch (...)
     {
@@ -70,7 +118,7 @@ cv::Mat decodeReducedPhotoFile (const PhotoFile& file, int reduction, int width,
         if (header->format != PhotoFormat::jpeg)
             reduction = 1;
 
-        auto decoded = decodeBytes (file, reducedColourFlag (reduction), maxFileBytes);
+        auto decoded = decodeBytes (file, reduction, maxFileBytes);
 
         if (decoded.empty())
             return {};

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <limits>
 #include <string>
 
@@ -28,6 +27,22 @@ std::optional<std::uint64_t> cgroupNumber (std::string_view text)
         return {};
 
     return value;
+}
+
+// One "name value" line of memory.stat, in bytes; nothing when it is missing or not a number.
+std::optional<std::uint64_t> cgroupStatBytes (std::string_view text, std::string_view name)
+{
+    while (! text.empty())
+    {
+        const auto end = text.find ('\n');
+        const auto line = text.substr (0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr (end + 1);
+
+        if (line.size() > name.size() && line.substr (0, name.size()) == name && line[name.size()] == ' ')
+            return cgroupNumber (line.substr (name.size() + 1));
+    }
+
+    return {};
 }
 
 // Where the cgroup v2 hierarchy is mounted, when it is (not under the older hierarchies).
@@ -64,10 +79,15 @@ std::uint64_t availableMemoryFrom (const MemoryReadings& readings)
     for (const auto& cgroup : readings.cgroups)
     {
         const auto limit = cgroupNumber (cgroup.max);
-        const auto used = cgroupNumber (cgroup.current);
 
-        if (limit)
-            available = std::min (available, *limit - std::min (*limit, used.value_or (0)));
+        if (! limit)
+            continue;
+
+        // A cgroup filled up to its limit with file cache still has room: the kernel drops the
+        // inactive part of that cache before it refuses anyone memory.
+        const auto current = cgroupNumber (cgroup.current).value_or (0);
+        const auto used = current - std::min (current, cgroupStatBytes (cgroup.stat, "inactive_file").value_or (0));
+        available = std::min (available, *limit - std::min (*limit, used));
     }
 
     if (readings.addressSpaceLimit)
@@ -79,28 +99,38 @@ std::uint64_t availableMemoryFrom (const MemoryReadings& readings)
     return available;
 }
 
+std::vector<MemoryReadings::CgroupFiles> readCgroupFiles (const std::string& hierarchy, std::string_view procSelfCgroup)
+{
+    std::vector<MemoryReadings::CgroupFiles> cgroups;
+    const auto path = cgroupV2Path (procSelfCgroup);
+
+    if (! path)
+        return cgroups;
+
+    // The process's own cgroup first, then each one above it up to the root (which has no limit
+    // files); a limit on a slice holds for everything in it.
+    for (auto folder = hierarchy + (*path == "/" ? "" : *path);; folder.resize (folder.rfind ('/')))
+    {
+        auto max = readKernelTextFile (folder + "/memory.max");
+
+        if (! max.empty())
+            cgroups.push_back ({ std::move (max), readKernelTextFile (folder + "/memory.current"),
+                                 readKernelTextFile (folder + "/memory.stat") });
+
+        if (folder.size() <= hierarchy.size())
+            break;
+    }
+
+    return cgroups;
+}
+
 MemoryReadings readMemoryReadings()
 {
     MemoryReadings readings;
     readings.meminfo = readKernelTextFile ("/proc/meminfo");
 
-    const auto* const mount = "/sys/fs/cgroup";
-
-    if (const auto path = cgroupV2Path (readKernelTextFile ("/proc/self/cgroup")); path && isCgroupV2Mount (mount))
-    {
-        // The process's own cgroup first, then each one above it up to the root (which has no
-        // limit files); a limit on a slice holds for everything in it.
-        for (auto folder = std::string (mount) + (*path == "/" ? "" : *path);; folder.resize (folder.rfind ('/')))
-        {
-            auto max = readKernelTextFile (folder + "/memory.max");
-
-            if (! max.empty())
-                readings.cgroups.push_back ({ std::move (max), readKernelTextFile (folder + "/memory.current") });
-
-            if (folder.size() <= std::strlen (mount))
-                break;
-        }
-    }
+    if (const auto* const mount = "/sys/fs/cgroup"; isCgroupV2Mount (mount))
+        readings.cgroups = readCgroupFiles (mount, readKernelTextFile ("/proc/self/cgroup"));
 
     rlimit limit {};
 

@@ -24,10 +24,10 @@ std::uint64_t availableMemory();
 // The texts and figures the memory available is taken from.
 struct MemoryReadings
 {
-    // memory.max and memory.current of one cgroup v2 folder.
+    // memory.max, memory.current and memory.stat of one cgroup v2 folder.
     struct CgroupFiles
     {
-        std::string max, current;
+        std::string max, current, stat {};
     };
 
     std::string meminfo;                   // /proc/meminfo
@@ -36,15 +36,22 @@ struct MemoryReadings
     std::string status;                    // /proc/self/status
 };
 
-// The smallest of: MemAvailable; for each cgroup, memory.max less memory.current ("max" is no
-// limit, and a cgroup above the process's limits it as well); the address-space limit less the
-// address space in use (VmSize). What cannot be read sets no limit; when nothing does, the
-// largest value (nothing is then refused).
+// The smallest of: MemAvailable; for each cgroup, memory.max less what the cgroup holds that the
+// kernel cannot reclaim, memory.current less the inactive file cache (memory.stat's
+// inactive_file), as container tools count a working set ("max" is no limit, and a cgroup above
+// the process's limits it as well); the address-space limit less the address space in use
+// (VmSize). What cannot be read sets no limit; when nothing does, the largest value (nothing is
+// then refused).
 std::uint64_t availableMemoryFrom (const MemoryReadings& readings);
 
 // The process's cgroup v2 path from the text of /proc/self/cgroup (its "0::" line); nothing when
 // it has none.
 std::optional<std::string> cgroupV2Path (std::string_view procSelfCgroup);
+
+// The memory files of the cgroup named by a /proc/self/cgroup text and of every cgroup above it,
+// the named one first, from the cgroup v2 hierarchy mounted at the given folder. A folder without
+// memory.max (the hierarchy's root has none) is left out; no cgroup v2 line, no files.
+std::vector<MemoryReadings::CgroupFiles> readCgroupFiles (const std::string& hierarchy, std::string_view procSelfCgroup);
 
 // This process's readings now.
 MemoryReadings readMemoryReadings();

@@ -1,5 +1,6 @@
 #include "engine/PhotoHeader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -118,6 +119,11 @@ std::optional<PhotoHeader> readJpeg (HeaderReader& reader)
         const auto code = marker[1];
         offset += 2;
 
+        // FF 00 is stuffed data, not a marker: the JPEG library skips it and scans on for the next
+        // FF, so it would read another frame than a reader that takes it for a segment.
+        if (code == 0x00)
+            return {};
+
         if (code == 0x01 || (code >= 0xd0 && code <= 0xd8))
             continue; // markers without a segment
 
@@ -159,19 +165,9 @@ std::optional<PhotoHeader> readPng (const std::vector<unsigned char>& head)
     return sized (PhotoFormat::png, bigEndian (head.data() + 16, 4), bigEndian (head.data() + 20, 4));
 }
 
-// The compressions a photo needs: none, LZW, PackBits, Deflate (both codes) and JPEG. The
-// library would hand others (WebP, ZSTD, LZMA, JBIG, old-style JPEG, ...) to decoders that no
-// photo needs and whose records are worse.
-bool isPhotoTiffCompression (std::uint32_t compression)
-{
-    switch (compression)
-    {
-        case 1: case 5: case 7: case 8: case 32773: case 32946: return true;
-        default: return false;
-    }
-}
-
 // ImageWidth, ImageLength and Compression of the first directory, the picture the decoder reads.
+// libtiff takes the first of a repeated tag and reads a value given more than once (per sample)
+// from elsewhere in the file: such entries are refused rather than read otherwise.
 std::optional<PhotoHeader> readTiff (HeaderReader& reader, bool little)
 {
     const auto number = [little] (const unsigned char* p, int count)
@@ -189,6 +185,7 @@ std::optional<PhotoHeader> readTiff (HeaderReader& reader, bool little)
 
     const auto entries = number (bytes, 2);
     std::uint32_t width = 0, height = 0, compression = 1; // none unless the directory says otherwise
+    bool seen[3] = {};
 
     for (std::uint32_t i = 0; i < entries; ++i)
     {
@@ -200,6 +197,13 @@ std::optional<PhotoHeader> readTiff (HeaderReader& reader, bool little)
 
         if (tag != 256 && tag != 257 && tag != 259)
             continue;
+
+        auto& alreadySeen = seen[tag == 256 ? 0 : tag == 257 ? 1 : 2];
+
+        if (alreadySeen || number (bytes + 4, 4) != 1)
+            return {};
+
+        alreadySeen = true;
 
         // SHORT or LONG, the value itself in the entry.
         std::uint32_t value = 0;
@@ -240,8 +244,9 @@ std::optional<PhotoHeader> readBmp (const std::vector<unsigned char>& head)
     return sized (PhotoFormat::bmp, (std::uint32_t) width, (std::uint32_t) std::abs (height));
 }
 
-// Whitespace and '#' comments (to the end of the line), then a decimal number, as the decoder
-// reads them.
+// Whitespace and '#' comments (to the end of the line), then a decimal number ended by
+// whitespace, as the decoder reads them. The decoder ends a number at any character and reads on
+// after it: "3000#3000" is two numbers to it, so a number ended otherwise is refused.
 bool readAnymapNumber (const std::vector<unsigned char>& head, size_t& position, std::uint32_t& value)
 {
     for (;;)
@@ -280,7 +285,7 @@ bool readAnymapNumber (const std::vector<unsigned char>& head, size_t& position,
     }
 
     value = (std::uint32_t) number;
-    return digits > 0;
+    return digits > 0 && position < head.size() && std::isspace (head[position]);
 }
 
 std::optional<PhotoHeader> readPortableAnymap (const std::vector<unsigned char>& head)
@@ -407,6 +412,15 @@ std::optional<PhotoHeader> readRadianceHdr (const std::vector<unsigned char>& he
 }
 } // namespace
 
+bool isPhotoTiffCompression (std::uint32_t compression)
+{
+    switch (compression)
+    {
+        case 1: case 5: case 7: case 8: case 32773: case 32946: return true;
+        default: return false;
+    }
+}
+
 std::optional<PhotoHeader> readPhotoHeader (int fileDescriptor)
 {
     HeaderReader reader (fileDescriptor);
@@ -487,4 +501,22 @@ std::uint64_t largestPhotoFileBytes (const PhotoHeader& header)
         return UINT64_MAX;
 
     return pictureBytes;
+}
+
+std::uint64_t decodingBytes (const PhotoHeader& header, int reduction)
+{
+    const auto divisor = (std::uint64_t) (header.format == PhotoFormat::jpeg ? std::max (reduction, 1) : 1);
+    const auto columns = ((std::uint64_t) header.width + divisor - 1) / divisor;
+    const auto rows = ((std::uint64_t) header.height + divisor - 1) / divisor;
+
+    // The 8-bit picture and the upright copy that an EXIF orientation makes of it (JPEG, PNG and
+    // TIFF carry one); a Radiance picture is decoded as 32-bit floats first.
+    const std::uint64_t bytesPerPixel = 3 + 3 + (header.format == PhotoFormat::radianceHdr ? 12 : 0);
+
+    std::uint64_t bytes = 0;
+
+    if (__builtin_mul_overflow (columns, rows, &bytes) || __builtin_mul_overflow (bytes, bytesPerPixel, &bytes))
+        return UINT64_MAX;
+
+    return bytes;
 }

@@ -29,9 +29,21 @@ struct PhotoHeader
 // header of an open file (by position: the file's offset is left alone), reading no more of the
 // file than the header needs. Nothing for a file that is not one of the formats above, whose
 // header cannot be read, that claims no pixels, or a TIFF whose compression is not one a photo
-// needs. A JPEG's size is the stored one: an EXIF orientation may swap width and height when it
-// is decoded.
+// needs; nothing either for a header that the decoder would read otherwise (a TIFF that repeats
+// its size or compression, stuffed bytes where a JPEG marker belongs, a PNM number not ended by
+// whitespace). A JPEG's size is the stored one: an EXIF orientation may swap width and height
+// when it is decoded.
 std::optional<PhotoHeader> readPhotoHeader (int fileDescriptor);
+
+// The compressions a photo needs in a TIFF: none, LZW, PackBits, Deflate (both codes) and JPEG.
+// The library would hand others (WebP, ZSTD, LZMA, JBIG, old-style JPEG, ...) to decoders that
+// no photo needs and whose records are worse.
+bool isPhotoTiffCompression (std::uint32_t compression);
+
+// The bytes the image library's matrices take, in all, while it decodes this header's picture in
+// colour, for a JPEG reduced by 1, 2, 4 or 8 (other formats are decoded whole): measured on the
+// library's decoders, and the most that decoding the file is allowed (DecoderAllowance).
+std::uint64_t decodingBytes (const PhotoHeader& header, int reduction = 1);
 
 // The most bytes a file holding this header's picture can sensibly take: a larger file holds
 // something besides the picture and is not read.

@@ -34,9 +34,9 @@ PhotoToOpen decodePhotoToOpen (juce::String path, const std::function<bool()>& a
     // larger photos are treated as too large for the memory.
     const auto available = std::min (availableMemory(), maxImageBytes / 4 * runBytesPerPixel);
 
-    // The file's bytes and the decoded picture are in memory together while it is decoded.
+    // The file's bytes and the decoder's matrices are in memory together while it is decoded.
     if (runFitsInMemory (header->width, header->height, available))
-        return { decodePhotoFile (file, available - std::min (available, 3 * (std::uint64_t) header->width * header->height)) };
+        return { decodePhotoFile (file, available - std::min (available, decodingBytes (*header))) };
 
     // (A JPEG's sides stay far below this.)
     if (header->width > maxDecodedSide || header->height > maxDecodedSide)
@@ -58,7 +58,7 @@ PhotoToOpen decodePhotoToOpen (juce::String path, const std::function<bool()>& a
 
     const auto decodedWidth = dividedRoundingUp (header->width, reduction);
     const auto decodedHeight = dividedRoundingUp (header->height, reduction);
-    const auto decodeBytes = file.getSize() + 3 * decodedWidth * decodedHeight
+    const auto decodeBytes = file.getSize() + decodingBytes (*header, (int) reduction)
                            + 3 * (std::uint64_t) target.width * (std::uint64_t) target.height;
 
     if (decodedWidth > maxDecodedSide || decodedHeight > maxDecodedSide

@@ -2,6 +2,7 @@
 
 #include "feedback/FeedbackDialogComponent.h"
 #include "localisation/StringLookup.h"
+#include "ui/DialogPlacement.h"
 
 void showFeedbackDialog (juce::Component* mainWindow)
 {
@@ -16,6 +17,8 @@ void showFeedbackDialog (juce::Component* mainWindow)
 
     window.setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff1e1e1e));
     window.addCustomComponent (&form);
+    // Over the main window; on a small screen the form is made smaller to keep Send and Cancel in view.
+    fitAlertOver (window, form, mainWindow);
 
     window.runModalLoop();
     // Leaving the scope destroys the form, then the window.

@@ -45,6 +45,9 @@ void setEditorColours (juce::TextEditor& editor)
 template <typename Row>
 void showAndPublish (Row& row, juce::TextEditor*& published)
 {
+    // Escape goes on to the form's Cancel, which it would not reach from the editor that has the
+    // focus (the e-mail editor at opening) if the editor kept it.
+    row.inputEditor.setEscapeAndReturnKeysConsumed (false);
     row.addAndMakeVisible (row.titleLabel);
     row.addAndMakeVisible (row.inputEditor);
     published = &row.inputEditor;

@@ -3,6 +3,7 @@
 #include "feedback/FeedbackRequest.h"
 #include "feedback/MainWindowSnapshot.h"
 #include "localisation/StringLookup.h"
+#include "ui/DialogPlacement.h"
 
 #ifndef LUMETTA_FEEDBACK_BASE_URL
  #error "LUMETTA_FEEDBACK_BASE_URL (the feedback service's address) is set by the build"
@@ -26,19 +27,27 @@ const char* const emailPattern = R"(([\w+-]+)(\.|_)?([\w+-]*)@(\w+(?:-+\w+)*)(\.
 const char* const feedbackPath = "/api/2/apps/7b1e5c9a04d2f8e6b3a1c0d9e4f7a2b5/feedback";
 constexpr int requestTimeoutMs = 5000;
 
-// The reason a reply means the feedback did not arrive, or none when it did.
+// The text of `key` about the service at `host`, with the status and the time waited where the
+// language puts them.
+juce::String localisedAbout (const wchar_t* key, const juce::String& host, int status = 0)
+{
+    return juce::String (fillPlaceholders (getLocalisedString (key),
+                                           { { L"host", host.toWideCharPointer() },
+                                             { L"status", std::to_wstring (status) },
+                                             { L"seconds", std::to_wstring (requestTimeoutMs / 1000) } })
+                             .c_str());
+}
+
+// The reason a reply means the feedback did not arrive, in the UI language, or none when it did.
 juce::Result judgeReply (const FeedbackReply& reply, const juce::String& host)
 {
-    const auto notSent = "Your feedback was not sent: ";
-
     switch (reply.outcome)
     {
         case FeedbackReply::Outcome::noAnswer:
-            return juce::Result::fail (notSent + host + " could not be reached.");
+            return juce::Result::fail (localisedAbout (L"IDS_FEEDBACK_UNREACHABLE", host));
 
         case FeedbackReply::Outcome::timedOut:
-            return juce::Result::fail ("No answer from " + host + " within " + juce::String (requestTimeoutMs / 1000)
-                                       + " seconds: your feedback may not have arrived.");
+            return juce::Result::fail (localisedAbout (L"IDS_FEEDBACK_NO_ANSWER", host));
 
         case FeedbackReply::Outcome::answered:
             break;
@@ -50,9 +59,9 @@ juce::Result judgeReply (const FeedbackReply& reply, const juce::String& host)
         return juce::Result::ok();
 
     if (status >= 300 && status < 400)
-        return juce::Result::fail (notSent + host + " redirected it elsewhere (HTTP " + juce::String (status) + ").");
+        return juce::Result::fail (localisedAbout (L"IDS_FEEDBACK_REDIRECTED", host, status));
 
-    return juce::Result::fail (notSent + host + " answered with an error (HTTP " + juce::String (status) + ").");
+    return juce::Result::fail (localisedAbout (L"IDS_FEEDBACK_ERROR_STATUS", host, status));
 }
 
 // While the request is under way the form stays up and keeps painting, but takes no input: a
@@ -110,26 +119,28 @@ juce::String feedbackServiceBaseAddress()
 
 void validateAndSendFeedback (FeedbackDialogComponent::ButtonArea& buttonRow, const juce::String& baseAddress)
 {
+    auto* form = dynamic_cast<FeedbackDialogComponent*> (buttonRow.getParentComponent());
+    auto* mainWindow = form != nullptr ? form->mainWindow.getComponent() : nullptr;
+    // Over the main window, like the form; over the form when there is none.
+    const auto* alertsOver = mainWindow != nullptr ? mainWindow : buttonRow.getTopLevelComponent();
+
     if (! isValidEmail (gEmailEditor->getText().toStdString()))
     {
-        showInfoAlert (localised (L"IDS_ERROR_INVALIDEMAIL"), localised (L"IDS_ERROR_CHECKEMAIL"));
+        showInfoAlert (localised (L"IDS_ERROR_INVALIDEMAIL"), localised (L"IDS_ERROR_CHECKEMAIL"), alertsOver);
         return;
     }
 
     if (gNameEditor->getText().isEmpty())
     {
-        showInfoAlert (localised (L"IDS_ERROR_EMPTYNAME"), localised (L"IDS_ERROR_INPUTNAME"));
+        showInfoAlert (localised (L"IDS_ERROR_EMPTYNAME"), localised (L"IDS_ERROR_INPUTNAME"), alertsOver);
         return;
     }
 
     if (gFeedbackEditor->getText().isEmpty())
     {
-        showInfoAlert (localised (L"IDS_ERROR_EMPTYCONTENT"), localised (L"IDS_ERROR_INPUTFEEDBACK"));
+        showInfoAlert (localised (L"IDS_ERROR_EMPTYCONTENT"), localised (L"IDS_ERROR_INPUTFEEDBACK"), alertsOver);
         return;
     }
-
-    auto* form = dynamic_cast<FeedbackDialogComponent*> (buttonRow.getParentComponent());
-    auto* mainWindow = form != nullptr ? form->mainWindow.getComponent() : nullptr;
 
     const auto result = [&]
     {
@@ -146,7 +157,7 @@ void validateAndSendFeedback (FeedbackDialogComponent::ButtonArea& buttonRow, co
     // A failed send keeps the form open with what was typed, so that nothing is lost.
     if (result.failed())
     {
-        showInfoAlert (localised (L"IDS_FEEDBACK"), result.getErrorMessage());
+        showInfoAlert (localised (L"IDS_FEEDBACK"), result.getErrorMessage(), alertsOver);
         return;
     }
 
@@ -176,11 +187,12 @@ std::regex makeEmailRegex()
     return std::regex (emailPattern, std::regex::ECMAScript);
 }
 
-void showInfoAlert (const juce::String& title, const juce::String& message)
+void showInfoAlert (const juce::String& title, const juce::String& message, const juce::Component* over)
 {
     juce::AlertWindow window (title, message, juce::AlertWindow::InfoIcon, nullptr);
     window.setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff1e1e1e));
     window.addButton (localised (L"IDS_OK"), 0);
+    centreDialogOver (window, over);
     window.runModalLoop();
 }
 

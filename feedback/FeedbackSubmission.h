@@ -22,13 +22,14 @@ bool isValidEmail (const std::string& address);
 // A new regex of the e-mail pattern (ECMAScript, whole-text match).
 std::regex makeEmailRegex();
 
-// A modal information alert with one OK button; returns once it has been dismissed.
-void showInfoAlert (const juce::String& title, const juce::String& message);
+// A modal information alert with one OK button, centred over the window `over` (over the free part
+// of the main display when null); returns once it has been dismissed.
+void showInfoAlert (const juce::String& title, const juce::String& message, const juce::Component* over = nullptr);
 
 // Sends the form to the feedback service, with a JPEG of mainWindow when the screenshot toggle
 // is on and there is one; returns when the request has completed, failed or timed out (after
 // 5 s at most). Ok only when the service answered with a 2xx status; otherwise the failure's
-// message says why, in a short sentence for the user.
+// message says why, in a short sentence for the user in the UI language.
 juce::Result postFeedback (const juce::String& email, const juce::String& name, const juce::String& text,
                            juce::Component* mainWindow);
 

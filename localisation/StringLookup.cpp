@@ -1,6 +1,8 @@
 #include "localisation/StringLookup.h"
+#include "localisation/AddedStringTables.h"
 #include "localisation/LocalisedStringTables.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -36,13 +38,14 @@ std::wstring lowerAsciiLetters (std::wstring text)
     return text;
 }
 
-const LocalisedStringTable& tableForTag (const std::wstring& lowered)
+// The language whose texts a lowered tag chooses: one of the 23 exactly, otherwise English.
+const TaggedTable& languageForTag (const std::wstring& lowered)
 {
     for (const auto& entry : tagTable)
         if (lowered == entry.tag)
-            return *entry.table;
+            return entry;
 
-    return gStringsEnUs;
+    return tagTable[0];
 }
 
 std::wstring findText (const LocalisedStringTable& table, const std::wstring& key)
@@ -52,6 +55,36 @@ std::wstring findText (const LocalisedStringTable& table, const std::wstring& ke
             return entry.text;
 
     return {};
+}
+
+std::wstring findAddedText (const std::wstring& key, const wchar_t* tag)
+{
+    for (size_t i = 0; i < gNumAddedStrings; ++i)
+    {
+        const auto& added = gAddedStrings[i];
+
+        if (key != added.key)
+            continue;
+
+        for (const auto& text : added.texts)
+            if (text.tag != nullptr && text.text != nullptr && std::wcscmp (text.tag, tag) == 0)
+                return text.text;
+
+        return {};
+    }
+
+    return {};
+}
+
+// A language's own texts: its built-in table, then the texts added to it.
+std::wstring findTextIn (const TaggedTable& language, const std::wstring& key)
+{
+    auto result = findText (*language.table, key);
+
+    if (result.empty())
+        result = findAddedText (key, language.tag);
+
+    return result;
 }
 
 // glibc's wide printf reads "%s" as a narrow string; the callers pass wide ones.
@@ -119,11 +152,45 @@ int countFormatted (const std::wstring& format, va_list args)
 std::wstring getLocalisedString (const std::wstring& key, const std::wstring& language)
 {
     const auto tag = lowerAsciiLetters (language.empty() ? gCurrentLanguage : language);
-    auto result = findText (tableForTag (tag), key);
+    auto result = findTextIn (languageForTag (tag), key);
 
     if (result.empty())
-        result = findText (gStringsEnUs, key);
+        result = findTextIn (tagTable[0], key);
 
+    return result;
+}
+
+std::wstring fillPlaceholders (const std::wstring& text, std::initializer_list<Placeholder> values)
+{
+    std::wstring result;
+    size_t position = 0;
+
+    while (position < text.size())
+    {
+        const auto open = text.find (L'{', position);
+        const auto close = open == std::wstring::npos ? std::wstring::npos : text.find (L'}', open);
+
+        if (close == std::wstring::npos)
+            break;
+
+        result.append (text, position, open - position);
+        const auto name = text.substr (open + 1, close - open - 1);
+        const auto* value = std::find_if (values.begin(), values.end(), [&] (const auto& v) { return name == v.name; });
+
+        if (value != values.end())
+        {
+            result += value->value;
+            position = close + 1;
+        }
+        else
+        {
+            // Not one of ours: the brace stays, and the search goes on after it.
+            result += L'{';
+            position = open + 1;
+        }
+    }
+
+    result.append (text, position, std::wstring::npos);
     return result;
 }
 

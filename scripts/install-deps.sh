@@ -7,12 +7,13 @@ export DEBIAN_FRONTEND=noninteractive
 # zenity is the desktop's native file dialog that Open and Save show. fonts-nanum gives Korean a
 # plain UI family in .ttf files (fonts-alee's are decorative; Noto CJK comes only as .ttc, which
 # the framework's font scan does not read). xprop (x11-utils) publishes a desktop panel's work
-# area on the bare X server of a program test. locales brings the sources from which the tests
-# make the locales they run under (localedef).
+# area on the bare X server of a program test; openbox is the window manager of the program tests
+# that run the program as a desktop would. locales brings the sources from which the tests make
+# the locales they run under (localedef).
 $SUDO apt-get -o DPkg::Lock::Timeout=600 update
 $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends \
   g++ cmake ninja-build pkg-config ccache juce-modules-source libcurl4-openssl-dev libxcursor-dev \
   libx11-dev libxinerama-dev libxrandr-dev libxext-dev libfreetype-dev libfontconfig-dev libopencv-dev \
-  libdlib-dev libblas-dev liblapack-dev libjpeg-dev libpng-dev zlib1g-dev libgtest-dev libgmock-dev \
+  libdlib-dev libblas-dev liblapack-dev libjpeg-dev libpng-dev libtiff-dev zlib1g-dev libgtest-dev libgmock-dev \
   libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core fonts-vlgothic fonts-alee \
-  fonts-arphic-gbsn00lp fonts-arphic-bsmi00lp fonts-thai-tlwg fonts-nanum zenity locales
+  fonts-arphic-gbsn00lp fonts-arphic-bsmi00lp fonts-thai-tlwg fonts-nanum zenity openbox locales

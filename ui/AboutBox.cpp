@@ -2,6 +2,7 @@
 
 #include "localisation/StringLookup.h"
 #include "resources/BuiltInData.h"
+#include "ui/DialogPlacement.h"
 
 namespace
 {
@@ -33,10 +34,12 @@ AboutComponent::AboutComponent()
 
 AboutComponent::~AboutComponent() = default;
 
+// At 500 x 500 the text takes 500 x 450 and the button sits at (210, 465). A box made smaller
+// to fit the screen keeps the button centred under the text and lets the text scroll in less.
 void AboutComponent::resized()
 {
-    textField.setBounds (0, 0, 500, 450);
-    okButton.setBounds (210, 465, 80, 30);
+    textField.setBounds (0, 0, getWidth(), juce::jmax (0, getHeight() - 50));
+    okButton.setBounds ((getWidth() - 80) / 2, getHeight() - 35, 80, 30);
 }
 
 // The button sits in this component, which sits in the alert window: the window is the one in
@@ -56,6 +59,7 @@ void showAboutBox()
 
     window.setColour (juce::AlertWindow::backgroundColourId, dialogBackground);
     window.addCustomComponent (&content);
+    fitAlertOver (window, content, editorWindow());
     window.runModalLoop();
 
     // Locals go in reverse: the content leaves the window before the window is destroyed.

@@ -8,7 +8,8 @@ void showAboutBox();
 // The OK button's action: ends the modal state of the alert window that hosts the button.
 void onAboutOkClicked (juce::Component& okButton);
 
-// The About box's content, 500 x 500: the read-only About text above a centred OK button.
+// The About box's content, 500 x 500 where the screen has room: the read-only About text above a
+// centred OK button.
 // It paints nothing, so the alert window's background shows around its children.
 class AboutComponent : public juce::Component
 {

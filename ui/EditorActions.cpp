@@ -6,9 +6,11 @@
 #include "engine/ProcessingRun.h"
 #include "engine/ResultComposition.h"
 #include "localisation/StringLookup.h"
+#include "ui/DialogPlacement.h"
 #include "ui/EditorBlockedWork.h"
 #include "ui/FileDialog.h"
 #include "ui/FileDialogBlock.h"
+#include "ui/FileNameForAlert.h"
 #include "ui/LeftComponentsSidePanel.h"
 #include "ui/RightComponentsSidePanel.h"
 #include "ui/SafeFileWriter.h"
@@ -24,6 +26,13 @@ const juce::String filePatterns ("*.jpg;*.jpeg;*.png");
 juce::String localised (const wchar_t* key)
 {
     return juce::String (getLocalisedString (key).c_str());
+}
+
+// The text of `key` with the file's name where the language puts it, and the reason, if any.
+juce::String localisedAbout (const wchar_t* key, const juce::String& fileName, const juce::String& reason = {})
+{
+    return juce::String (fillPlaceholders (getLocalisedString (key), { { L"file", fileName.toWideCharPointer() },
+                                                                      { L"reason", reason.toWideCharPointer() } }).c_str());
 }
 
 // A failed composition must not leave the mutex held or the action half done.
@@ -95,20 +104,21 @@ juce::MemoryBlock encodeForSave (const juce::Image& image, SaveFormat format)
     return encoded.getMemoryBlock();
 }
 
-// A save that writes nothing says so: the file's name and why.
+// A save that writes nothing says so: the file's name and why, in the UI language (the system's
+// own reason follows as the system gives it).
 void showSaveFailure (const juce::File& file, const juce::String& reason)
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::AlertWindow::NoIcon, localised (L"IDS_SAVE"),
-                                            file.getFileName() + ": " + reason, {}, nullptr, nullptr);
+    showMessageOverEditor (juce::AlertWindow::NoIcon, localised (L"IDS_SAVE"),
+                           localisedAbout (L"IDS_SAVE_FAILED", fileNameForAlert (file), reason), localised (L"IDS_OK"));
 }
 
 // The dialog asked only about the name it returned; a file the save would replace under another
 // name is replaced only when the user says so here.
 bool userAllowsReplacing (const juce::File& file)
 {
-    return juce::AlertWindow::showOkCancelBox (juce::AlertWindow::QuestionIcon, localised (L"IDS_SAVE"),
-                                               file.getFileName() + ": A file of this name already exists. Replace it?",
-                                               localised (L"IDS_OK"), localised (L"IDS_CANCEL"), nullptr, nullptr);
+    return askOkCancelOverEditor (juce::AlertWindow::QuestionIcon, localised (L"IDS_SAVE"),
+                                  localisedAbout (L"IDS_REPLACE_EXISTING", fileNameForAlert (file)),
+                                  localised (L"IDS_OK"), localised (L"IDS_CANCEL"));
 }
 
 // The dialog runs with the editor's window blocked: the desktop's dialog is another program, and
@@ -127,8 +137,8 @@ juce::File chooseWithEditorBlocked (const FileDialog& dialog, const wchar_t* act
     }();
 
     if (choice.nameIsNotUtf8)
-        juce::AlertWindow::showMessageBoxAsync (juce::AlertWindow::NoIcon, localised (actionKey),
-                                                localised (L"IDS_NAME_NOT_UTF8"), {}, nullptr, nullptr);
+        showMessageOverEditor (juce::AlertWindow::NoIcon, localised (actionKey), localised (L"IDS_NAME_NOT_UTF8"),
+                               localised (L"IDS_OK"));
 
     return choice.file;
 }
@@ -213,7 +223,7 @@ void writeResultImageForChosenFile (const juce::File& chosen)
         }
         catch (const std::bad_alloc&)
         {
-            showSaveFailure (target, "There is not enough memory to write the image.");
+            showSaveFailure (target, localised (L"IDS_SAVE_NO_MEMORY"));
             return;
         }
     }
@@ -221,14 +231,14 @@ void writeResultImageForChosenFile (const juce::File& chosen)
 
     if (format == SaveFormat::none)
     {
-        showSaveFailure (target, "Only PNG (.png) and JPEG (.jpg, .jpeg) images can be written.");
+        showSaveFailure (target, localised (L"IDS_SAVE_UNKNOWN_TYPE"));
         return;
     }
 
     // Without a photo there is nothing to write, and the PNG writer aborts on an empty image.
     if (gResultImage.isNull())
     {
-        showSaveFailure (target, "There is no image to write.");
+        showSaveFailure (target, localised (L"IDS_SAVE_NO_IMAGE"));
         return;
     }
 
@@ -247,6 +257,7 @@ void writeResultImageForChosenFile (const juce::File& chosen)
     // Holding the result keeps its pixels alive and unchanged: a composition writes only into
     // pixels that nobody else holds.
     const auto image = gResultImage;
+    const auto notEncoded = localised (L"IDS_SAVE_NOT_ENCODED");
     auto written = juce::Result::ok();
 
     try
@@ -255,17 +266,17 @@ void writeResultImageForChosenFile (const juce::File& chosen)
         {
             const auto encoded = encodeForSave (image, format);
 
-            written = encoded.isEmpty() ? juce::Result::fail ("The image could not be encoded.")
+            written = encoded.isEmpty() ? juce::Result::fail (notEncoded)
                                         : writeFileSafely (target, encoded.getData(), encoded.getSize());
         });
     }
     catch (const std::bad_alloc&)
     {
-        written = juce::Result::fail ("There is not enough memory to write the image.");
+        written = juce::Result::fail (localised (L"IDS_SAVE_NO_MEMORY"));
     }
     catch (const std::exception&)
     {
-        written = juce::Result::fail ("The image could not be encoded.");
+        written = juce::Result::fail (notEncoded);
     }
 
     if (written.failed())

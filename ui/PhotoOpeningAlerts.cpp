@@ -1,6 +1,7 @@
 #include "ui/PhotoOpeningAlerts.h"
 
 #include "localisation/StringLookup.h"
+#include "ui/DialogPlacement.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,19 +15,17 @@ juce::String localised (const wchar_t* key)
 
 void showInvalidImageAlert()
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::AlertWindow::NoIcon,
-                                            localised (L"IDS_INVALID_IMAGE"),
-                                            localised (L"IDS_INVALID_IMAGE_MESSAGE"),
-                                            {}, nullptr, nullptr);
+    showMessageOverEditor (juce::AlertWindow::NoIcon, localised (L"IDS_INVALID_IMAGE"),
+                           localised (L"IDS_INVALID_IMAGE_MESSAGE"));
 }
 
 bool askToOpenReducedCopy()
 {
-    // The tables have no Yes and No: the framework's own button texts.
     juce::AlertWindow window (localised (L"IDS_OPEN"), localised (L"IDS_RESOLUTION_LIMIT_X86"),
                               juce::AlertWindow::QuestionIcon, nullptr);
     window.setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff1e1e1e));
-    window.addButton (TRANS ("Yes"), 1, juce::KeyPress (juce::KeyPress::returnKey));
-    window.addButton (TRANS ("No"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    window.addButton (localised (L"IDS_YES"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window.addButton (localised (L"IDS_NO"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    centreDialogOver (window, editorWindow());
     return window.runModalLoop() == 1;
 }

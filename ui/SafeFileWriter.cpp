@@ -1,5 +1,7 @@
 #include "ui/SafeFileWriter.h"
 
+#include "localisation/StringLookup.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -10,6 +12,11 @@
 
 namespace
 {
+juce::String localised (const wchar_t* key)
+{
+    return juce::String (getLocalisedString (key).c_str());
+}
+
 juce::Result failure (int error)
 {
     return juce::Result::fail (juce::String (std::strerror (error)));
@@ -31,15 +38,15 @@ juce::String describeNonRegular (mode_t mode)
         return std::strerror (EISDIR);
 
     if (S_ISFIFO (mode))
-        return "It is a pipe, not a file.";
+        return localised (L"IDS_SAVE_TARGET_PIPE");
 
     if (S_ISSOCK (mode))
-        return "It is a socket, not a file.";
+        return localised (L"IDS_SAVE_TARGET_SOCKET");
 
     if (S_ISCHR (mode) || S_ISBLK (mode))
-        return "It is a device, not a file.";
+        return localised (L"IDS_SAVE_TARGET_DEVICE");
 
-    return "It is not a regular file.";
+    return localised (L"IDS_SAVE_TARGET_NOT_REGULAR");
 }
 
 Target examineTarget (const juce::String& path)
@@ -62,7 +69,7 @@ Target examineTarget (const juce::String& path)
         // would otherwise be replaced by a file of its own.
         if (::stat (path.toRawUTF8(), &target.info) != 0)
         {
-            target.refusal = errno == ENOENT ? juce::String ("It is a link to a file that does not exist.")
+            target.refusal = errno == ENOENT ? localised (L"IDS_SAVE_TARGET_DANGLING_LINK")
                                              : juce::String (std::strerror (errno));
             return target;
         }

@@ -20,7 +20,7 @@ juce::Result checkSaveTarget (const juce::File& target);
 // flushed to the disk and renamed over the target; on any failure the temporary file is removed.
 // An existing target keeps its permission bits (not its set-user-ID, set-group-ID or sticky
 // bits); what checkSaveTarget refuses is never touched. A symbolic link is followed, so the file
-// it names is the one replaced. The failure's text is the system's reason, or ours where the
-// system has none.
+// it names is the one replaced. The failure's text is the system's reason, or ours, in the UI
+// language, where the system has none.
 juce::Result writeFileSafely (const juce::File& target, const void* data, size_t size,
                               const FileWriteFunction& write = {});

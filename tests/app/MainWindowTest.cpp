@@ -1,4 +1,3 @@
-#include "app/DesktopWorkArea.h"
 #include "app/MainWindow.h"
 #include "app/TavikDocumentWindowButton.h"
 #include "feedback/FeedbackDialogComponent.h"
@@ -78,10 +77,6 @@ TEST_F (MainWindowTest, IsSetUpWithOurTitleBarAndTheEditor)
     EXPECT_EQ (constrainer->getMaximumHeight(), 10000);
     EXPECT_EQ (window->getBorderThickness(), juce::BorderSize<int> (1)); // no resizable border
 
-    const auto area = desktopWorkAreaFor (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea);
-    EXPECT_EQ (window->getBounds(), MainWindow::initialBounds (area));
-    EXPECT_TRUE (area.contains (window->getBounds())) << window->getBounds().toString() << " in " << area.toString();
-
     // The editor fills the content area; the window keeps its own bounds.
     auto* content = dynamic_cast<MainComponent*> (window->getContentComponent());
     ASSERT_NE (content, nullptr);
@@ -96,6 +91,12 @@ TEST_F (MainWindowTest, IsSetUpWithOurTitleBarAndTheEditor)
     EXPECT_EQ (window->getCloseButton()->getName(), "close");
     EXPECT_EQ (window->getMinimiseButton()->getName(), "minimise");
     EXPECT_EQ (window->getMaximiseButton()->getName(), "maximise");
+
+    // Where it opens on the tests' screen, which has no desktop panel: a tenth of the width in,
+    // 1000 wide, and cut to the screen's 800 rows (1000 x 800 at least, as long as that fits).
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    ASSERT_EQ (screen, juce::Rectangle<int> (0, 0, 1280, 800)) << "the tests run on a 1280 x 800 screen (xvfb-run -s \"-screen 0 1280x800x24\")";
+    EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (128, 0, 1000, 800)) << window->getBounds().toString();
 }
 
 TEST_F (MainWindowTest, ColoursGoIntoTheSchemeAndTheColourTable)

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
+#include <zlib.h>
 
+#include <array>
 #include <cstdint>
 #include <fstream>
+#include <string>
 #include <vector>
 
 namespace engine_test
@@ -50,6 +53,17 @@ inline void putBigEndian (std::vector<uchar>& bytes, size_t at, std::uint32_t va
         bytes[at + (size_t) i] = (uchar) (value >> (8 * (count - 1 - i)));
 }
 
+inline void putLittleEndian (std::vector<uchar>& bytes, size_t at, std::uint32_t value, int count)
+{
+    for (int i = 0; i < count; ++i)
+        bytes[at + (size_t) i] = (uchar) (value >> (8 * i));
+}
+
+inline std::vector<uchar> bytesOf (const std::string& text)
+{
+    return { text.begin(), text.end() };
+}
+
 // A PNG whose header claims another size (the header's checksum made to match).
 inline std::vector<uchar> pngClaimingSize (std::uint32_t width, std::uint32_t height)
 {
@@ -79,6 +93,59 @@ inline std::vector<uchar> jpegClaimingSize (std::uint16_t width, std::uint16_t h
     return bytes;
 }
 
+// An 8-bit RGB PNG of one grey level, deflated row by row: a picture of hundreds of megabytes in
+// a few hundred kilobytes, made without ever holding its pixels.
+inline std::vector<uchar> uniformPng (std::uint32_t width, std::uint32_t height)
+{
+    std::vector<uchar> png { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+
+    const auto addChunk = [&png] (const char* type, const std::vector<uchar>& data)
+    {
+        std::vector<uchar> chunk (12 + data.size());
+        putBigEndian (chunk, 0, (std::uint32_t) data.size(), 4);
+        std::copy_n (type, 4, chunk.begin() + 4);
+        std::copy (data.begin(), data.end(), chunk.begin() + 8);
+        putBigEndian (chunk, 8 + data.size(), crc32 (chunk.data() + 4, 4 + data.size()), 4);
+        png.insert (png.end(), chunk.begin(), chunk.end());
+    };
+
+    std::vector<uchar> header (13, 0);
+    putBigEndian (header, 0, width, 4);
+    putBigEndian (header, 4, height, 4);
+    header[8] = 8; // bits a sample
+    header[9] = 2; // RGB
+    addChunk ("IHDR", header);
+
+    // Each row: filter type 0, then its samples.
+    std::vector<uchar> row (1 + 3 * (size_t) width, 128);
+    row[0] = 0;
+    std::vector<uchar> deflated;
+    std::vector<uchar> buffer (1 << 16);
+
+    z_stream stream {};
+    EXPECT_EQ (deflateInit (&stream, 9), Z_OK);
+
+    for (std::uint32_t y = 0; y <= height; ++y)
+    {
+        const bool last = y == height;
+        stream.next_in = last ? nullptr : row.data();
+        stream.avail_in = last ? 0 : (uInt) row.size();
+
+        do
+        {
+            stream.next_out = buffer.data();
+            stream.avail_out = (uInt) buffer.size();
+            deflate (&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            deflated.insert (deflated.end(), buffer.data(), stream.next_out);
+        } while (stream.avail_out == 0);
+    }
+
+    deflateEnd (&stream);
+    addChunk ("IDAT", deflated);
+    addChunk ("IEND", {});
+    return png;
+}
+
 // Inserts an Exif segment with the given orientation right after the JPEG's start marker.
 inline std::vector<uchar> withExifOrientation (std::vector<uchar> jpeg, std::uint8_t orientation)
 {
@@ -94,6 +161,102 @@ inline std::vector<uchar> withExifOrientation (std::vector<uchar> jpeg, std::uin
 
     jpeg.insert (jpeg.begin() + 2, segment.begin(), segment.end());
     return jpeg;
+}
+
+// One entry of a TIFF directory whose value (SHORT or LONG) is held in the entry itself.
+struct TiffEntry
+{
+    std::uint16_t tag, type;
+    std::uint32_t value;
+};
+
+// Where the first entry with this tag lies in the first directory of a little-endian TIFF.
+inline size_t tiffEntryPosition (const std::vector<uchar>& tiff, std::uint16_t tag)
+{
+    const auto number = [&tiff] (size_t at, int count)
+    {
+        std::uint32_t value = 0;
+        for (int i = count - 1; i >= 0; --i)
+            value = (value << 8) | tiff.at (at + (size_t) i);
+        return value;
+    };
+
+    const size_t directory = number (4, 4);
+
+    for (size_t i = 0, entries = number (directory, 2); i < entries; ++i)
+        if (number (directory + 2 + 12 * i, 2) == tag)
+            return directory + 2 + 12 * i;
+
+    ADD_FAILURE() << "no entry " << tag;
+    return 0;
+}
+
+// The little-endian TIFF the library wrote, with further entries in its first directory, each
+// placed after the entries with the same tag (the directory is written anew at the file's end).
+inline std::vector<uchar> tiffWithExtraEntries (std::vector<uchar> tiff, const std::vector<TiffEntry>& extra)
+{
+    const auto number = [&tiff] (size_t at, int count)
+    {
+        std::uint32_t value = 0;
+        for (int i = count - 1; i >= 0; --i)
+            value = (value << 8) | tiff[at + (size_t) i];
+        return value;
+    };
+
+    EXPECT_EQ (tiff.at (0), 'I');
+    const size_t directory = number (4, 4);
+    std::vector<std::array<uchar, 12>> entries (number (directory, 2));
+
+    for (size_t i = 0; i < entries.size(); ++i)
+        std::copy_n (tiff.begin() + (std::ptrdiff_t) (directory + 2 + 12 * i), 12, entries[i].begin());
+
+    for (const auto& entry : extra)
+    {
+        std::vector<uchar> bytes (12, 0);
+        putLittleEndian (bytes, 0, entry.tag, 2);
+        putLittleEndian (bytes, 2, entry.type, 2);
+        putLittleEndian (bytes, 4, 1, 4);
+        putLittleEndian (bytes, 8, entry.value, entry.type == 3 ? 2 : 4);
+
+        auto position = entries.begin();
+        while (position != entries.end() && ((*position)[0] | (*position)[1] << 8) <= entry.tag)
+            ++position;
+
+        std::array<uchar, 12> packed {};
+        std::copy (bytes.begin(), bytes.end(), packed.begin());
+        entries.insert (position, packed);
+    }
+
+    if (tiff.size() % 2 != 0)
+        tiff.push_back (0);
+
+    const auto newDirectory = tiff.size();
+    tiff.resize (newDirectory + 2 + 12 * entries.size() + 4, 0);
+    putLittleEndian (tiff, newDirectory, (std::uint32_t) entries.size(), 2);
+
+    for (size_t i = 0; i < entries.size(); ++i)
+        std::copy (entries[i].begin(), entries[i].end(), tiff.begin() + (std::ptrdiff_t) (newDirectory + 2 + 12 * i));
+
+    putLittleEndian (tiff, 4, (std::uint32_t) newDirectory, 4);
+    return tiff;
+}
+
+// A JPEG with the bytes FF 00 00 04 right after its start marker. The JPEG library takes FF 00 for
+// stuffed data and scans on for a marker: it finds an APP1 segment that hides a frame header of
+// 16 x 16 and then reads the JPEG's own frame. A reader that takes FF 00 for a marker with a
+// segment of 4 bytes lands on the 16 x 16 frame instead.
+inline std::vector<uchar> jpegWithStuffedBytesAfterStart (const std::vector<uchar>& jpeg)
+{
+    std::vector<uchar> bytes { 0xff, 0xd8, 0xff, 0x00, 0x00, 0x04, 0xff, 0xe1 };
+
+    // The APP1 segment's length is the bytes FF C0 that begin the frame header: 65472.
+    const std::vector<uchar> frame { 0xff, 0xc0, 0x00, 0x11, 0x08, 0x00, 0x10, 0x00, 0x10, 0x03,
+                                     0x01, 0x11, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01 };
+    bytes.insert (bytes.end(), frame.begin(), frame.end());
+    bytes.resize (8 + 0xffc0, 0);
+
+    bytes.insert (bytes.end(), jpeg.begin() + 2, jpeg.end());
+    return bytes;
 }
 
 } // namespace engine_test

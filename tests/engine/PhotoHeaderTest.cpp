@@ -8,7 +8,9 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <string>
 
 #include <sys/stat.h>
@@ -23,21 +25,10 @@ std::optional<PhotoHeader> readPhotoHeader (const juce::String& path)
     return PhotoFile (path).getHeader();
 }
 
-std::vector<uchar> bytesOf (const std::string& text)
-{
-    return { text.begin(), text.end() };
-}
-
 std::vector<uchar> operator+ (std::vector<uchar> a, const std::vector<uchar>& b)
 {
     a.insert (a.end(), b.begin(), b.end());
     return a;
-}
-
-void putLittleEndian (std::vector<uchar>& bytes, size_t at, std::uint32_t value, int count)
-{
-    for (int i = 0; i < count; ++i)
-        bytes[at + (size_t) i] = (uchar) (value >> (8 * i));
 }
 
 std::vector<uchar> encodeWith (const char* extension, const cv::Mat& mat, std::vector<int> parameters)
@@ -203,6 +194,52 @@ TEST (PhotoHeader, otherFormatsAndBrokenHeadersNeverReachTheDecoder)
     EXPECT_FALSE (readPhotoHeader (temporary.folder.getChildFile ("missing.png").getFullPathName()).has_value());
 }
 
+TEST (PhotoHeader, headersThatTheDecoderWouldReadOtherwiseAreRefused)
+{
+    testing_support::TemporaryFolder temporary;
+    const auto colour = makeRandomMat (300, 200, 8);
+    const auto tiff = encode (".tiff", colour);
+    const auto webpTiff = encodeWith (".tiff", colour, { cv::IMWRITE_TIFF_COMPRESSION, 50001 });
+
+    // WebP given once per sample, the three values stored apart from the entry, at an offset whose
+    // low 16 bits read as "none".
+    auto perSampleWebp = webpTiff;
+    const auto compression = tiffEntryPosition (perSampleWebp, 259);
+    putLittleEndian (perSampleWebp, compression + 4, 3, 4);
+    putLittleEndian (perSampleWebp, compression + 8, 0x10001, 4);
+    perSampleWebp.resize (0x10001 + 6, 0);
+    for (size_t i = 0; i < 3; ++i)
+        putLittleEndian (perSampleWebp, 0x10001 + 2 * i, 50001, 2);
+
+    const struct
+    {
+        const char* what;
+        std::vector<uchar> bytes;
+    } cases[] = {
+        // libtiff takes the first of a repeated tag.
+        { "TIFF repeating its size", tiffWithExtraEntries (tiff, { { 256, 3, 12 }, { 257, 3, 14 } }) },
+        { "TIFF repeating its width with the same value", tiffWithExtraEntries (tiff, { { 256, 4, 300 } }) },
+        { "TIFF repeating its compression, WebP then none", tiffWithExtraEntries (webpTiff, { { 259, 3, 1 } }) },
+        { "TIFF giving its compression per sample", perSampleWebp },
+        // libjpeg skips FF 00 as stuffed data and reads on.
+        { "JPEG with stuffed bytes after its start", jpegWithStuffedBytesAfterStart (encode (".jpg", colour)) },
+        // The library's PNM reader takes the character after a number as its end, whatever it is.
+        { "PPM whose size is interrupted by #", bytesOf ("P6\n300#200\n255\n") + std::vector<uchar> (300 * 200 * 3, 90) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        // The library alone reads each of them as the 300 x 200 picture they hold.
+        EXPECT_EQ (cv::imdecode (c.bytes, cv::IMREAD_COLOR).size(), colour.size());
+
+        const auto file = writeFile (temporary.folder, "photo", c.bytes);
+        EXPECT_FALSE (readPhotoHeader (file.getFullPathName()).has_value());
+        EXPECT_TRUE (decodeImageFile (file.getFullPathName()).empty());
+    }
+}
+
 TEST (PhotoHeader, tiffReachesTheDecoderOnlyWithTheCompressionsAPhotoNeeds)
 {
     const auto colour = makeRandomMat (40, 30, 3);
@@ -359,5 +396,57 @@ TEST (PhotoFile, onlyPlainFilesThatAreThereAreOpened)
         const PhotoFile file (path);
         EXPECT_EQ (file.getHeader().has_value(), c.opens);
         EXPECT_EQ (decodeImageFile (path).empty(), ! c.opens);
+    }
+}
+
+TEST (PhotoFile, theDecoderIsHeldToThePictureTheHeaderShowedWhenTheFileChangesAfterIt)
+{
+    // The header is read when the file is opened and the bytes when it is decoded: a file
+    // rewritten in between (to the same length) shows the decoder another picture than the header
+    // showed, whatever the header reader makes of either file.
+    testing_support::TemporaryFolder temporary;
+    const auto colour = makeRandomMat (300, 200, 6);
+    const auto jpeg = encode (".jpg", colour);
+
+    const struct
+    {
+        const char* what;
+        std::vector<uchar> opened, decoded;
+        bool decodes;
+    } cases[] = {
+        // The decoder's matrices may take what 16 x 16 pixels need: 192 MB are never taken.
+        { "PNG of 16 x 16, then one of 8000 x 8000", encode (".png", makeRandomMat (16, 16, 1)), uniformPng (8000, 8000), false },
+        // Within what 300 x 200 pixels may take, but not the size the memory was reckoned for.
+        { "PNG of 300 x 200, then one of 200 x 301", encode (".png", colour), encode (".png", makeRandomMat (200, 301, 2)), false },
+        // libtiff reads the compression (and the size) again as the decoder will.
+        { "TIFF without compression, then the same WebP compressed", encode (".tiff", colour),
+          encodeWith (".tiff", colour, { cv::IMWRITE_TIFF_COMPRESSION, 50001 }), false },
+        { "TIFF of 300 x 200, then one of 200 x 300", encode (".tiff", colour), encode (".tiff", makeRandomMat (200, 300, 3)), false },
+        { "JPEG, then another of the same size", jpeg, encode (".jpg", makeRandomMat (300, 200, 4)), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto opened = c.opened;
+        auto decoded = c.decoded;
+        const auto length = std::max (opened.size(), decoded.size());
+        opened.resize (length, 0);
+        decoded.resize (length, 0);
+
+        const auto path = writeFile (temporary.folder, "photo", opened).getFullPathName();
+        const PhotoFile file (path);
+        ASSERT_TRUE (file.getHeader().has_value());
+        writeFile (temporary.folder, "photo", decoded); // the same file, rewritten
+
+        std::ofstream ("/proc/self/clear_refs") << "5"; // the peak starts again from here
+        const auto peakBefore = readProcFieldBytes ("/proc/self/status", "VmHWM").value_or (0);
+        const auto result = decodePhotoFile (file);
+        EXPECT_LT (readProcFieldBytes ("/proc/self/status", "VmHWM").value_or (0) - peakBefore, 32ull << 20);
+
+        EXPECT_EQ (result.empty(), ! c.decodes);
+
+        if (c.decodes)
+            EXPECT_EQ (cv::norm (result, cv::imdecode (c.decoded, cv::IMREAD_COLOR), cv::NORM_INF), 0.0);
     }
 }

@@ -193,6 +193,16 @@ TEST (MemoryBudget, availableMemoryIsTheSmallestOfTheMachineTheCgroupsAndTheAddr
         { "an address space used beyond its limit", { eightGigabytes, {}, 2 * gigabyte, vmSize3G }, 0 },
         { "all three: the cgroup smallest",
           { eightGigabytes, Cgroups { { "1073741824\n", "805306368\n" } }, 4 * gigabyte, vmSize3G }, 256 * megabyte },
+        { "a cgroup filled with cache the kernel can drop",
+          { eightGigabytes, Cgroups { { "2147483648\n", "2147483648\n", "anon 536870912\nactive_file 536870912\ninactive_file 1073741824\n" } }, {}, {} },
+          gigabyte },
+        { "more inactive cache than the use it is part of",
+          { eightGigabytes, Cgroups { { "2147483648\n", "1073741824\n", "inactive_file 2147483648\n" } }, {}, {} }, 2 * gigabyte },
+        { "only the inactive cache counts, by its own name",
+          { eightGigabytes, Cgroups { { "2147483648\n", "2147483648\n", "active_file 1073741824\ntotal_inactive_file 1073741824\n" } }, {}, {} },
+          0 },
+        { "an inactive cache that is not a number",
+          { eightGigabytes, Cgroups { { "2147483648\n", "2147483648\n", "inactive_file lots\n" } }, {}, {} }, 0 },
     };
 
     for (const auto& c : cases)
@@ -200,6 +210,49 @@ TEST (MemoryBudget, availableMemoryIsTheSmallestOfTheMachineTheCgroupsAndTheAddr
         SCOPED_TRACE (c.what);
         EXPECT_EQ (availableMemoryFrom (c.readings), c.available);
     }
+}
+
+// A cgroup v2 hierarchy made in a folder: the process's own cgroup has no limit of its own; the
+// slice above it has, and has filled up to it with file cache, most of which the kernel can drop.
+TEST (MemoryBudget, theCgroupsAboveTheProcesssOwnLimitItAndTheirDroppableCacheIsFree)
+{
+    testing_support::TemporaryFolder temporary;
+    const auto hierarchy = temporary.folder.getFullPathName().toStdString();
+    const auto write = [&] (const char* file, const char* text)
+    {
+        const auto path = temporary.folder.getChildFile (file);
+        ASSERT_TRUE (path.getParentDirectory().createDirectory());
+        ASSERT_TRUE (path.replaceWithText (text, false, false, "\n"));
+    };
+
+    // The root has no limit files; a neighbouring slice's limit is none of the process's business.
+    write ("cgroup.controllers", "cpu memory pids\n");
+    write ("memory.stat", "inactive_file 99999999999\n");
+    write ("lumetta.slice/memory.max", "4294967296\n");
+    write ("lumetta.slice/memory.current", "4294967296\n");
+    write ("lumetta.slice/memory.stat", "anon 805306368\nfile 3489660928\nactive_file 268435456\ninactive_file 3221225472\n");
+    write ("lumetta.slice/app.scope/memory.max", "max\n");
+    write ("lumetta.slice/app.scope/memory.current", "1073741824\n");
+    write ("lumetta.slice/app.scope/memory.stat", "inactive_file 536870912\n");
+    write ("other.slice/memory.max", "1048576\n");
+    write ("other.slice/memory.current", "1048576\n");
+
+    const auto cgroups = readCgroupFiles (hierarchy, "1:name=systemd:/\n0::/lumetta.slice/app.scope\n");
+    ASSERT_EQ (cgroups.size(), 2u);
+    EXPECT_EQ (cgroups[0].max, "max\n");
+    EXPECT_EQ (cgroups[1].max, "4294967296\n");
+    EXPECT_EQ (cgroups[1].current, "4294967296\n");
+
+    // 4 GB in the slice, of which 3 GB is inactive file cache: 3 GB free.
+    const std::string eightGigabytes = "MemAvailable: 8388608 kB\n";
+    EXPECT_EQ (availableMemoryFrom ({ eightGigabytes, cgroups, {}, {} }), 3 * gigabyte);
+
+    // Inside a cgroup namespace the process's own cgroup is the hierarchy's root, which then has
+    // limit files; outside any cgroup v2 nothing is read.
+    const auto atRoot = readCgroupFiles (hierarchy + "/lumetta.slice", "0::/\n");
+    ASSERT_EQ (atRoot.size(), 1u);
+    EXPECT_EQ (atRoot[0].max, "4294967296\n");
+    EXPECT_TRUE (readCgroupFiles (hierarchy, "4:memory:/lumetta.slice\n").empty());
 }
 
 TEST (MemoryBudget, availableMemoryHoldsToThisProcesssAddressSpaceLimit)
@@ -272,9 +325,10 @@ TEST_F (PhotoOpening, aJpegTooLargeForTheMemoryIsNotDecodedWithoutAYes)
 TEST_F (PhotoOpening, otherFormatsAreDecodedWholeThenReducedByArea)
 {
     // A PNG of 20000 x 20000 (its header; no data to decode) asks like the JPEG; decoding it
-    // whole takes 1.2 GB, so this time there are 2 GB.
+    // whole takes 2.4 GB (1.2 GB and an upright copy, should an EXIF orientation turn it), so
+    // this time there are 3 GB.
     const auto claimed = writeFile (temporary.folder, "huge.png", pngClaimingSize (20000, 20000));
-    pretendAvailable (2 * gigabyte);
+    pretendAvailable (3 * gigabyte);
     EXPECT_TRUE (decodePhotoToOpen (claimed.getFullPathName(), answer (false)).declined);
     EXPECT_EQ (questions, 1);
 
@@ -306,9 +360,10 @@ TEST_F (PhotoOpening, aPhotoThatCannotBeDecodedEvenReducedIsNotOffered)
         std::vector<uchar> bytes;
         std::uint64_t available;
     } cases[] = {
-        // Decoding the PNG whole takes 1.2 GB; an eighth of the JPEG 42 MB.
-        { "PNG of 20000 x 20000 in 1 GB", pngClaimingSize (20000, 20000), gigabyte },
-        { "JPEG of 30000 x 30000 in 40 MB", jpegClaimingSize (30000, 30000), 40ull << 20 },
+        // Decoding the PNG whole takes 2.4 GB; an eighth of the JPEG 84 MB (each with the upright
+        // copy an EXIF orientation may need).
+        { "PNG of 20000 x 20000 in 2 GB", pngClaimingSize (20000, 20000), 2 * gigabyte },
+        { "JPEG of 30000 x 30000 in 80 MB", jpegClaimingSize (30000, 30000), 80ull << 20 },
         // Beyond what the decoder takes at all (2^30 pixels), whatever the memory.
         { "PNG of 40000 x 40000 in 100 GB", pngClaimingSize (40000, 40000), 100 * gigabyte },
         { "not even one pixel fits", pngClaimingSize (200, 200), runBytesPerPixel - 1 },
@@ -339,8 +394,9 @@ TEST_F (PhotoOpening, aFileThatCannotBeHeldOrHoldsMoreThanItsPictureIsNotReadNor
         const char* what;
         std::uint64_t padding, available;
     } cases[] = {
-        // The run fits, but the file's bytes beside the decoded picture do not.
-        { "20 MB of data after it, 10 MB available", 20ull << 20, 10ull << 20 },
+        // The run fits, and the file's bytes alone would, but not beside what decoding takes.
+        { "10 MB of data after it, 10 MB and a little available", 10ull << 20,
+          png.size() + (10ull << 20) + decodingBytes ({ PhotoFormat::png, 200, 200 }) / 2 },
         // Too large to run at its size, and more bytes than its picture can need: no question.
         { "4 GB of data after it, too little memory to run it", 4ull << 30, runBytesPerPixel * 100 * 100 },
     };

@@ -1,6 +1,7 @@
-// The engine's own versions of library steps, built as if the installed libraries were of other
-// versions than the ones they were proven on: they must leave the work to the libraries' calls.
-// This program compiles those sources with pins that match no installed version.
+// The engine's own versions of library steps, built against pins of the library versions they
+// were proven on: pinned to the installed versions they run, pinned to any other version (none at
+// all, or one patch away) they leave the work to the libraries' calls. Either way the results
+// are the libraries'. The build sets LUMETTA_EXPECTS_OWN_STEPS to what its pins must choose.
 #include "engine/EdgePreservingFilter.h"
 #include "engine/FrontalFaceDetection.h"
 #include "engine/ParallelRows.h"
@@ -31,30 +32,24 @@ bool sameBytes (const cv::Mat& a, const cv::Mat& b)
 {
     return a.size() == b.size() && a.type() == b.type() && cv::countNonZero (cv::Mat (a != b).reshape (1)) == 0;
 }
+
+constexpr bool expectsOwnSteps = LUMETTA_EXPECTS_OWN_STEPS;
 } // namespace
 
-TEST (LibraryFallback, theStandInCountsCalls)
+TEST (LibraryFallback, theEdgePreservingFilterIsOursOnlyOnTheProvenVersion)
 {
-    const auto before = countParallelForRowsCalls();
-    int rows = 0;
-    parallelForRows (10, [&] (int first, int end) { rows += end - first; });
-    EXPECT_EQ (rows, 10);
-    EXPECT_EQ (countParallelForRowsCalls(), before + 1);
-}
-
-TEST (LibraryFallback, theEdgePreservingFilterIsTheLibrarysCall)
-{
-    static_assert (! lumetta::usesOwnEdgePreservingFilter(), "this program pins another image library version");
+    EXPECT_EQ (lumetta::usesOwnEdgePreservingFilter(), expectsOwnSteps);
 
     const auto picture = makeRandomPicture (67, 41, 3);
     const auto callsBefore = countParallelForRowsCalls();
 
     cv::Mat filtered, expected;
     lumetta::edgePreservingFilter (picture, filtered, 40.0f, 0.2f);
+    const auto callsAfter = countParallelForRowsCalls();
     cv::edgePreservingFilter (picture, expected, cv::RECURS_FILTER, 40.0f, 0.2f);
 
     // The engine's own filter runs its passes through parallelForRows; the library's never does.
-    EXPECT_EQ (countParallelForRowsCalls(), callsBefore);
+    EXPECT_EQ (callsAfter > callsBefore, expectsOwnSteps) << callsAfter - callsBefore << " calls";
     EXPECT_TRUE (sameBytes (filtered, expected));
 
     // What the callers rely on stays: a picture it cannot take is refused.
@@ -63,16 +58,19 @@ TEST (LibraryFallback, theEdgePreservingFilterIsTheLibrarysCall)
                   std::invalid_argument);
 }
 
-TEST (LibraryFallback, faceDetectionIsTheDetectorsOwnCall)
+TEST (LibraryFallback, faceDetectionIsOursOnlyOnTheProvenVersion)
 {
-    static_assert (! usesOwnFaceDetection(), "this program pins another face library version");
+    EXPECT_EQ (usesOwnFaceDetection(), expectsOwnSteps);
 
     const auto picture = makeRandomPicture (203, 131, 5);
     const auto callsBefore = countParallelForRowsCalls();
 
     const auto found = detectFrontalFaces (picture, -2.0);
+    const auto callsAfterDetection = countParallelForRowsCalls();
     const auto levels = makeFacePyramid (picture);
-    EXPECT_EQ (countParallelForRowsCalls(), callsBefore);
+    const auto callsAfterPyramid = countParallelForRowsCalls();
+    EXPECT_EQ (callsAfterDetection > callsBefore, expectsOwnSteps) << callsAfterDetection - callsBefore << " calls";
+    EXPECT_EQ (callsAfterPyramid > callsAfterDetection, expectsOwnSteps) << callsAfterPyramid - callsAfterDetection << " calls";
 
     auto detector = dlib::get_frontal_face_detector();
     std::vector<dlib::rect_detection> expected;

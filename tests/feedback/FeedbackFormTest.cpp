@@ -151,6 +151,24 @@ TEST (FeedbackForm, LabelsEditorsAndButtonsAreSetUp)
     }
 }
 
+// The e-mail editor has the focus when the form opens: Escape typed into it, or into any other
+// editor, must go on to the form's Cancel shortcut rather than end there.
+TEST (FeedbackForm, EscapeInAnEditorGoesOnToCancel)
+{
+    FeedbackDialogComponent form (gMainWindow);
+    const juce::KeyPress escape (juce::KeyPress::escapeKey);
+
+    for (auto* editor : { gEmailEditor, gNameEditor, gFeedbackEditor })
+    {
+        EXPECT_FALSE (editor->keyPressed (escape)) << editor->getParentComponent()->getName();
+        EXPECT_TRUE (editor->isEmpty());
+    }
+
+    // Return still starts a new line in the feedback text.
+    EXPECT_TRUE (gFeedbackEditor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_EQ (gFeedbackEditor->getText(), "\n");
+}
+
 TEST (FeedbackForm, WithoutMainWindowThePreviewIsEmpty)
 {
     ASSERT_EQ (gMainWindow, nullptr);
@@ -299,6 +317,11 @@ TEST (FeedbackDialog, TheFeedbackRowOfTheEditorOpensTheForm)
             sawForm = true;
             EXPECT_EQ (modal.getName(), "Please Send the feedback.");
             EXPECT_EQ (form->screenshotPreview.getImage().getBounds(), main.window->getLocalBounds());
+            // Over the main window, not in the display's middle; the form keeps its 800 x 600.
+            EXPECT_LE (std::abs (modal.getScreenBounds().getCentreX() - main.window->getScreenBounds().getCentreX()), 1);
+            EXPECT_LE (std::abs (modal.getScreenBounds().getCentreY() - main.window->getScreenBounds().getCentreY()), 1);
+            EXPECT_EQ (form->getBounds().getWidth(), 800);
+            EXPECT_EQ (form->getBounds().getHeight(), 600);
             form->buttonArea.cancelButton.triggerClick();
         },
     });

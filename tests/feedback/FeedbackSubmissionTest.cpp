@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 #include "feedback/FeedbackDialog.h"
 #include "feedback/FeedbackSubmission.h"
+#include "localisation/LocalisedStringTables.h"
 #include "LocalHttpServer.h"
 #include "ModalScript.h"
 #include "SilentHttpServer.h"
@@ -203,6 +204,47 @@ TEST (FeedbackPost, RefusedConnectionIsAFailureThatSaysSo)
     const auto result = postFeedbackTo (closed, "a@b.c", "n", "t", gMainWindow);
     EXPECT_TRUE (result.failed());
     EXPECT_EQ (result.getErrorMessage(), "Your feedback was not sent: 127.0.0.1 could not be reached.");
+}
+
+// The reason a send failed is told in the UI language, with the host and the status where the
+// language puts them.
+TEST (FeedbackPost, FailuresAreToldInTheUiLanguage)
+{
+    using Answer = LocalHttpServer::Answer;
+    LocalHttpServer failing (Answer::status ("500 Internal Server Error"));
+    LocalHttpServer redirecting (Answer::status ("302 Found", "Location: http://127.0.0.1:9/elsewhere\r\n"));
+    ASSERT_TRUE (failing.isListening());
+    ASSERT_TRUE (redirecting.isListening());
+    const auto closed = closedLoopbackAddress();
+    ASSERT_TRUE (closed.isNotEmpty());
+
+    const auto utf8 = [] (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); };
+
+    const struct
+    {
+        const wchar_t* language;
+        juce::String refused, serverError, redirected;
+    } cases[] = {
+        { L"de-DE", "Ihr Feedback wurde nicht gesendet: 127.0.0.1 ist nicht erreichbar.",
+          "Ihr Feedback wurde nicht gesendet: 127.0.0.1 hat mit einem Fehler geantwortet (HTTP 500).",
+          "Ihr Feedback wurde nicht gesendet: 127.0.0.1 hat es an eine andere Adresse umgeleitet (HTTP 302)." },
+        { L"ja-JP", utf8 ("フィードバックは送信されませんでした。127.0.0.1 に接続できませんでした。"),
+          utf8 ("フィードバックは送信されませんでした。127.0.0.1 がエラーを返しました (HTTP 500)。"),
+          utf8 ("フィードバックは送信されませんでした。127.0.0.1 が別の場所にリダイレクトしました (HTTP 302)。") },
+    };
+
+    const auto before = gCurrentLanguage;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.language));
+        gCurrentLanguage = c.language;
+        EXPECT_EQ (postFeedbackTo (closed, "a@b.c", "n", "t", nullptr).getErrorMessage(), c.refused);
+        EXPECT_EQ (postFeedbackTo (failing.baseAddress(), "a@b.c", "n", "t", nullptr).getErrorMessage(), c.serverError);
+        EXPECT_EQ (postFeedbackTo (redirecting.baseAddress(), "a@b.c", "n", "t", nullptr).getErrorMessage(), c.redirected);
+    }
+
+    gCurrentLanguage = before;
 }
 
 TEST (FeedbackPost, DefaultServiceAddress)

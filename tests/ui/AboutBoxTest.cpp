@@ -157,6 +157,25 @@ TEST (AboutComponentTest, LayoutColoursAndReadOnlyTextAtHeight16)
     EXPECT_EQ (text.getHighlightedText(), embeddedAboutText());
 }
 
+// Made smaller to fit a small screen, the box keeps OK centred 15 pixels below the text, which
+// takes the rest and scrolls.
+TEST (AboutComponentTest, ASmallerBoxKeepsOkCentredBelowTheText)
+{
+    AboutComponent content;
+    const struct { int width, height; juce::Rectangle<int> text, ok; } cases[] = {
+        { 500, 500, { 0, 0, 500, 450 }, { 210, 465, 80, 30 } },
+        { 500, 400, { 0, 0, 500, 350 }, { 210, 365, 80, 30 } },
+        { 448, 360, { 0, 0, 448, 310 }, { 184, 325, 80, 30 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        content.setSize (c.width, c.height);
+        EXPECT_EQ (content.textField.getBounds(), c.text) << c.width << " x " << c.height;
+        EXPECT_EQ (content.okButton.getBounds(), c.ok) << c.width << " x " << c.height;
+    }
+}
+
 TEST (AboutComponentTest, EmbeddedTextIsUtf8WithOneNonBreakingSpaceAndTheLicencesInOrder)
 {
     const auto text = embeddedAboutText();

@@ -3,9 +3,11 @@
 #include "engine/PngEncoding.h"
 #include "engine/ProcessingRun.h"
 #include "engine/ResultComposition.h"
+#include "localisation/LocalisedStringTables.h"
 #include "tests/support/TestHelpers.h"
 #include "tests/ui/EditorTestFixture.h"
 #include "tests/ui/ScopedTmpfs.h"
+#include "tests/ui/ScopedUnprivilegedUser.h"
 #include "tests/ui/StandInZenity.h"
 #include "ui/EditorActions.h"
 #include "ui/FileDialogBlock.h"
@@ -175,7 +177,27 @@ std::vector<ShownAlert> takeAlerts()
 
 std::vector<ShownAlert> saveAlert (const juce::String& fileName, const juce::String& reason)
 {
-    return { { "Save", fileName + ": " + reason } };
+    return { { "Save", fileName + " could not be saved. " + reason } };
+}
+
+// The button texts of the alert windows on screen, which stay up.
+juce::StringArray alertButtons()
+{
+    pumpMessages (20);
+    juce::StringArray texts;
+
+    for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            for (auto* child : alert->getChildren())
+                if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                    texts.add (button->getButtonText());
+
+    return texts;
+}
+
+juce::String utf8 (const char* text)
+{
+    return juce::String (juce::CharPointer_UTF8 (text));
 }
 
 // Answers the save's question (an alert with two buttons) as soon as it is up, pressing OK or
@@ -435,6 +457,73 @@ TEST_F (EditorActionsTest, saveRefusesTargetsThatAreNotRegularFiles)
     EXPECT_TRUE (at ("dangling.jpg").isSymbolicLink());
     EXPECT_TRUE (at ("loop.png").isSymbolicLink());
     EXPECT_FALSE (at ("gone.jpg").existsAsFile());
+}
+
+// The question and the failures speak the UI language, with the file's name where that language
+// puts it; a reason that comes from the system follows as the system gives it.
+TEST_F (EditorActionsTest, saveQuestionAndFailuresSpeakTheUiLanguage)
+{
+    struct LanguageRestorer
+    {
+        ~LanguageRestorer() { gCurrentLanguage = saved; }
+        const std::wstring saved = gCurrentLanguage;
+    } restoreLanguage;
+
+    gResultImage = makeGradient (40, 30);
+
+    struct Language
+    {
+        const wchar_t* tag;
+        juce::String title, ok, cancel, replace, pipe, type, loop;
+    };
+
+    const Language languages[] = {
+        { L"de-DE", "Speichern", utf8 ("Bestätigen"), "Abbrechen",
+          utf8 ("Eine Datei namens „ohne.JPG“ ist bereits vorhanden. Möchten Sie sie ersetzen?"),
+          utf8 ("„fifo.png“ konnte nicht gespeichert werden. Es handelt sich um eine Pipe, nicht um eine Datei."),
+          utf8 ("„photo.bmp“ konnte nicht gespeichert werden. Es können nur Bilder im Format PNG (.png) oder JPEG "
+                "(.jpg, .jpeg) gespeichert werden."),
+          utf8 ("„loop.png“ konnte nicht gespeichert werden. ") + juce::String (std::strerror (ELOOP)) },
+        { L"ja-JP", utf8 ("保存"), "OK", utf8 ("キャンセル"),
+          utf8 ("「ohne.JPG」という名前のファイルは既に存在します。置き換えますか？"),
+          utf8 ("「fifo.png」を保存できませんでした。これはパイプであり、ファイルではありません。"),
+          utf8 ("「photo.bmp」を保存できませんでした。保存できるのは PNG (.png) と JPEG (.jpg、.jpeg) の画像だけです。"),
+          utf8 ("「loop.png」を保存できませんでした。") + juce::String (std::strerror (ELOOP)) },
+    };
+
+    for (const auto& language : languages)
+    {
+        SCOPED_TRACE (juce::String (language.tag));
+        gCurrentLanguage = language.tag;
+        TemporaryFolder temp;
+        const auto at = [&] (const char* name) { return temp.folder.getChildFile (name); };
+        ASSERT_TRUE (writeInPlace (at ("ohne.JPG"), "the old picture"));
+        ASSERT_EQ (::mkfifo (at ("fifo.png").getFullPathName().toRawUTF8(), 0644), 0);
+        ASSERT_EQ (::symlink ("loop.png", at ("loop.png").getFullPathName().toRawUTF8()), 0);
+
+        {
+            QuestionAnswerer answerer (false);
+            writeResultImageForChosenFile (at ("ohne"));
+            EXPECT_EQ (answerer.asked, (std::vector<ShownAlert> { { language.title, language.replace } }));
+            EXPECT_EQ (answerer.buttons.joinIntoString ("|"), language.ok + "|" + language.cancel);
+            EXPECT_EQ (takeAlerts(), std::vector<ShownAlert>());
+            EXPECT_EQ (at ("ohne.JPG").loadFileAsString(), "the old picture");
+        }
+
+        const std::pair<const char*, juce::String> failures[] = {
+            { "fifo.png", language.pipe },
+            { "photo.bmp", language.type },
+            { "loop.png", language.loop },
+        };
+
+        for (const auto& [chosen, message] : failures)
+        {
+            SCOPED_TRACE (chosen);
+            writeResultImageForChosenFile (at (chosen));
+            EXPECT_EQ (alertButtons().joinIntoString ("|"), language.ok);
+            EXPECT_EQ (takeAlerts(), (std::vector<ShownAlert> { { language.title, message } }));
+        }
+    }
 }
 
 // Encoding and writing a big result take their time: meanwhile the window goes on repainting
@@ -729,13 +818,21 @@ TEST_F (EditorActionsTest, aReadOnlyFolderKeepsTheOldFile)
     EXPECT_EQ (alerts, saveAlert ("photo.jpg", std::strerror (asRoot ? EROFS : EACCES)));
     EXPECT_EQ (target.loadFileAsString(), "the old picture");
     EXPECT_EQ (filesIn (folder), juce::StringArray ("photo.jpg"));
+}
 
-    // A file we may not write is not replaced behind its back either, though its folder would
-    // take a new file (root may write any file, so this holds only for others).
-    if (asRoot)
-        return;
+// A file we may not write is not replaced behind its back, though its folder, our own, would take
+// a new file. Root may write any file, so as root the save runs as an ordinary user.
+TEST_F (EditorActionsTest, aFileWeMayNotWriteKeepsItsContent)
+{
+    gResultImage = makeGradient (40, 30);
+    TemporaryFolder temp;
+    const auto folder = temp.folder.getChildFile ("own");
+    ASSERT_TRUE (folder.createDirectory());
 
-    const auto readOnlyFile = temp.folder.getChildFile ("kept.png");
+    const ScopedUnprivilegedUser user (folder);
+    ASSERT_TRUE (user.isUnprivileged()) << user.whyNot;
+
+    const auto readOnlyFile = folder.getChildFile ("kept.png");
     ASSERT_TRUE (writeInPlace (readOnlyFile, "the old picture"));
     ASSERT_EQ (::chmod (readOnlyFile.getFullPathName().toRawUTF8(), 0444), 0);
 
@@ -744,6 +841,7 @@ TEST_F (EditorActionsTest, aReadOnlyFolderKeepsTheOldFile)
     EXPECT_EQ (takeAlerts(), saveAlert ("kept.png", std::strerror (EACCES)));
     EXPECT_EQ (readOnlyFile.loadFileAsString(), "the old picture");
     EXPECT_EQ (permissionsOf (readOnlyFile), (mode_t) 0444);
+    EXPECT_EQ (filesIn (folder), juce::StringArray ("kept.png"));
 }
 
 // --- Open ---------------------------------------------------------------------------------------

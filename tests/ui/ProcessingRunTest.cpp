@@ -399,12 +399,15 @@ TEST_F (OversizedPhotoTest, aPhotoTooLargeForTheMemoryAsksFirstAndNoChangesNothi
         juce::File file;
         std::uint64_t available;
         const wchar_t* language;
+        juce::StringArray buttons; // yes, then no, in the language
     } cases[] = {
         { "5 KB JPEG claiming 30000 x 30000", engine_test::writeFile (temporary.folder, "huge.jpg", engine_test::jpegClaimingSize (30000, 30000)),
-          1ull << 30, L"en-US" },
+          1ull << 30, L"en-US", { "Yes", "No" } },
         { "PNG claiming 20000 x 20000", engine_test::writeFile (temporary.folder, "huge.png", engine_test::pngClaimingSize (20000, 20000)),
-          2ull << 30, L"en-US" },
-        { "the same JPEG in German", temporary.folder.getChildFile ("huge.jpg"), 1ull << 30, L"de-DE" },
+          3ull << 30, L"en-US", { "Yes", "No" } },
+        { "the same JPEG in Japanese", temporary.folder.getChildFile ("huge.jpg"), 1ull << 30, L"ja-JP",
+          { juce::String (juce::CharPointer_UTF8 ("はい")), juce::String (juce::CharPointer_UTF8 ("いいえ")) } },
+        { "the same JPEG in German", temporary.folder.getChildFile ("huge.jpg"), 1ull << 30, L"de-DE", { "Ja", "Nein" } },
     };
 
     for (const auto& c : cases)
@@ -416,14 +419,14 @@ TEST_F (OversizedPhotoTest, aPhotoTooLargeForTheMemoryAsksFirstAndNoChangesNothi
         const auto photoBefore = gOriginalImage;
         const auto resultBefore = gResultImage;
 
-        AlertAnswerer answerer ("No");
+        AlertAnswerer answerer (c.buttons[1]);
         loadImage (c.file);
         pumpMessages (100);
 
         EXPECT_EQ (answerer.alerts, 1);
         EXPECT_EQ (answerer.title, localised (L"IDS_OPEN"));
         EXPECT_EQ (answerer.description, localised (L"IDS_OPEN") + ". " + localised (L"IDS_RESOLUTION_LIMIT_X86"));
-        EXPECT_EQ (answerer.buttons, juce::StringArray ({ "Yes", "No" }));
+        EXPECT_EQ (answerer.buttons, c.buttons);
         EXPECT_EQ (answerer.background, juce::Colour (0xff1e1e1e));
 
         EXPECT_EQ (countAlerts(), 0);
@@ -441,13 +444,13 @@ TEST_F (OversizedPhotoTest, aPhotoTooLargeForTheMemoryAsksFirstAndNoChangesNothi
 TEST_F (OversizedPhotoTest, yesOpensTheLargestReducedCopyThatFitsAndRunsOnIt)
 {
     const auto file = engine_test::writeFile (temporary.folder, "huge.jpg", engine_test::jpegClaimingSize (30000, 30000));
-    gAvailableMemorySource = [] { return runBytesPerPixel * 1000 * 1000; };
+    gAvailableMemorySource = [] { return runBytesPerPixel * 2000 * 2000; };
 
     AlertAnswerer answerer ("Yes");
     loadImage (file);
 
     EXPECT_EQ (answerer.alerts, 1);
-    EXPECT_EQ (gOriginalImage.getBounds(), juce::Rectangle<int> (0, 0, 1000, 1000));
+    EXPECT_EQ (gOriginalImage.getBounds(), juce::Rectangle<int> (0, 0, 2000, 2000));
     EXPECT_TRUE (samePixels (gCompareLeftView->fullImage, gOriginalImage));
     EXPECT_TRUE (gSingleView->isWaiting);
     waitForRunToEnd();

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <dlfcn.h>
 #include <sys/socket.h>
 #include <sys/sysmacros.h>
 #include <sys/stat.h>
@@ -14,6 +16,8 @@
 
 #include <algorithm>
 #include <iostream>
+#include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -289,5 +293,136 @@ TEST (SafeFileWriter, keepsOnlyThePermissionBitsAndWritesThroughALink)
 
         EXPECT_TRUE (link.isSymbolicLink());
         EXPECT_EQ (namesIn (temp.folder), juce::StringArray ({ "link.png", "real.png" }));
+    }
+}
+
+// --- What reaches the disk, in which order -------------------------------------------------------
+
+// This test program's own fsync, fdatasync and rename stand in front of the C library's: a
+// definition in the executable is the one every caller in the process reaches. They pass every
+// call on, and while a test listens they first note it with the files it concerns.
+namespace
+{
+struct FileCall
+{
+    std::string what, path, to;
+    bool operator== (const FileCall& o) const { return what == o.what && path == o.path && to == o.to; }
+};
+
+std::ostream& operator<< (std::ostream& out, const FileCall& call)
+{
+    return out << call.what << " " << call.path << (call.to.empty() ? "" : " -> " + call.to);
+}
+
+std::mutex fileCallsMutex;
+std::vector<FileCall>* listenedFileCalls = nullptr;
+
+// Notes the calls made while it lives.
+struct FileCallListener
+{
+    FileCallListener()
+    {
+        const std::lock_guard lock (fileCallsMutex);
+        listenedFileCalls = &calls;
+    }
+
+    ~FileCallListener()
+    {
+        const std::lock_guard lock (fileCallsMutex);
+        listenedFileCalls = nullptr;
+    }
+
+    std::vector<FileCall> calls;
+};
+
+void noteFileCall (const char* what, const std::function<FileCall()>& describe)
+{
+    const std::lock_guard lock (fileCallsMutex);
+
+    if (listenedFileCalls != nullptr)
+    {
+        auto call = describe();
+        call.what = what;
+        listenedFileCalls->push_back (std::move (call));
+    }
+}
+
+// The file that a descriptor is open on, under its name now.
+std::string pathOf (int descriptor)
+{
+    char path[PATH_MAX] {};
+    const auto link = "/proc/self/fd/" + std::to_string (descriptor);
+    const auto length = ::readlink (link.c_str(), path, sizeof (path) - 1);
+    return length > 0 ? std::string (path, (size_t) length) : "descriptor " + std::to_string (descriptor);
+}
+
+template <typename Function>
+Function* libraryCall (const char* name)
+{
+    return reinterpret_cast<Function*> (::dlsym (RTLD_NEXT, name));
+}
+} // namespace
+
+extern "C" int fsync (int descriptor)
+{
+    static auto* const library = libraryCall<int (int)> ("fsync");
+    noteFileCall ("sync", [&] { return FileCall { {}, pathOf (descriptor), {} }; });
+    return library (descriptor);
+}
+
+extern "C" int fdatasync (int descriptor)
+{
+    static auto* const library = libraryCall<int (int)> ("fdatasync");
+    noteFileCall ("sync", [&] { return FileCall { {}, pathOf (descriptor), {} }; });
+    return library (descriptor);
+}
+
+extern "C" int rename (const char* from, const char* to) noexcept
+{
+    static auto* const library = libraryCall<int (const char*, const char*)> ("rename");
+    noteFileCall ("rename", [&] { return FileCall { {}, from, to }; });
+    return library (from, to);
+}
+
+// The new content is on the disk before it takes the target's place, so that a crash or a power
+// cut leaves the old file or the new one, never a new name on content that was not yet written;
+// then the folder, so that the new name itself lasts.
+TEST (SafeFileWriter, theTemporaryFileReachesTheDiskBeforeItIsRenamedOverTheTarget)
+{
+    const auto bytes = randomBytes (70000);
+
+    for (const bool exists : { false, true })
+    {
+        SCOPED_TRACE (exists ? "replacing a file" : "a new file");
+        TemporaryFolder temp;
+        char resolved[PATH_MAX];
+        ASSERT_NE (::realpath (temp.folder.getFullPathName().toRawUTF8(), resolved), nullptr);
+        const std::string folder (resolved);
+        const auto target = juce::File (folder).getChildFile ("photo.png");
+
+        if (exists)
+        {
+            ASSERT_TRUE (target.replaceWithText ("the old picture"));
+        }
+
+        std::vector<FileCall> calls;
+        {
+            FileCallListener listener;
+            ASSERT_TRUE (writeFileSafely (target, bytes.getData(), bytes.getSize()).wasOk());
+            calls = listener.calls;
+        }
+
+        EXPECT_TRUE (contentOf (target) == bytes);
+        const auto renamed = std::find_if (calls.begin(), calls.end(), [] (const auto& call) { return call.what == "rename"; });
+        ASSERT_NE (renamed, calls.end()) << testing::PrintToString (calls);
+        const auto temporary = renamed->path;
+        const auto targetPath = target.getFullPathName().toStdString();
+        EXPECT_EQ (juce::File (temporary).getParentDirectory().getFullPathName().toStdString(), folder);
+        EXPECT_NE (temporary, targetPath);
+
+        const std::vector<FileCall> expected { { "sync", temporary, {} },
+                                               { "rename", temporary, targetPath },
+                                               { "sync", folder, {} } };
+        EXPECT_EQ (calls, expected);
     }
 }

@@ -76,15 +76,42 @@ window_layout() { # window-id
     CLOSE_X=$((CX + CW - 26 * 12 / 10 / 2)) CLOSE_Y=$((Y + 14))
 }
 
+# Crops a screenshot to a geometry WxH+X+Y; fails when the screenshot cannot be read or the crop
+# does not lie wholly inside it (convert would cut it short, or leave one pixel, and succeed).
+crop_exactly() { # shot crop out
+    convert "$1" -crop "$2" +repage "$3" 2>/dev/null \
+        && [ "$(identify -format '%wx%h' "$3" 2>/dev/null)" = "${2%%+*}" ]
+}
+
 # Number of pixels that differ by more than the fuzz (3% unless given) between two equally sized
-# crops of one or two screenshots.
+# crops of one or two screenshots. Prints nothing and fails, saying why, when a screenshot or a
+# crop is missing or compare cannot compare them: a failed comparison is no "0 pixels differ".
 differing_pixels() { # shot1 crop1 shot2 crop2 [fuzz]
-    local a b
+    local a b result status=0
     a=$(mktemp --suffix=.png) b=$(mktemp --suffix=.png)
-    convert "$1" -crop "$2" +repage "$a"
-    convert "$3" -crop "$4" +repage "$b"
-    compare -metric AE -fuzz "${5:-3%}" "$a" "$b" null: 2>&1 | awk '{ printf "%d\n", $1 }'
+    if [ "${2%%+*}" != "${4%%+*}" ]; then
+        # compare would look for the smaller crop inside the larger one.
+        echo "differing_pixels: the crops $2 and $4 differ in size" >&2
+        status=1
+    elif ! crop_exactly "$1" "$2" "$a"; then
+        echo "differing_pixels: no $2 crop of $1" >&2
+        status=1
+    elif ! crop_exactly "$3" "$4" "$b"; then
+        echo "differing_pixels: no $4 crop of $3" >&2
+        status=1
+    else
+        # compare exits 0 (alike) or 1 (different) with the count alone (1e+06 for a million);
+        # anything else is its error.
+        result=$(compare -metric AE -fuzz "${5:-3%}" "$a" "$b" null: 2>&1)
+        if [ $? -gt 1 ] || ! [[ "$result" =~ ^[0-9]+(\.[0-9]+)?(e\+?[0-9]+)?$ ]]; then
+            echo "differing_pixels: compare failed: $result" >&2
+            status=1
+        else
+            awk -v count="$result" 'BEGIN { printf "%d\n", count }'
+        fi
+    fi
     rm -f "$a" "$b"
+    return $status
 }
 
 # Starts the program in English with a key-file folder of its own and the stand-in programs of the

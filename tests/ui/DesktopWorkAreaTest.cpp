@@ -1,4 +1,4 @@
-#include "app/DesktopWorkArea.h"
+#include "ui/DesktopWorkArea.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/DesktopWorkArea.h"
+#include "ui/DesktopWorkArea.h"
 
 // After the framework's headers: Xlib's macros (None, Bool, Status) would clash with its names.
 #include <X11/Xatom.h>

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Starts the real program under a window manager with a 30-pixel desktop panel on screens of
+# 1024 x 600 and 800 x 600 (a virtual X server of its own each), with a stand-in file dialog. Then
+# opens a file that is no photo and saves under names of 255 bytes: one that cannot be written
+# (.bmp) and one that would replace an existing file (name.JPG). Expects the invalid-image alert,
+# the Save alert and the replace question centred over the main window within the work area,
+# and the long names in them shortened, so that no text runs past an alert's edges.
+# Usage: bash AlertsOverTheWindow.sh <path-to-Lumetta> <scratch-folder>; screenshots go there.
+set -u
+
+binary=${1:?path to the program}
+scratch=${2:?scratch folder}
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+if [ "${3:-}" = "" ]; then
+    mkdir -p "$scratch"
+    rm -f "$scratch"/*.png
+    status=0
+    for case in "1024x600 bottom" "800x600 top"; do
+        read -r screen edge <<< "$case"
+        xvfb-run -a -s "-screen 0 ${screen}x24 -noreset" \
+            bash "$here/AlertsOverTheWindow.sh" "$binary" "$scratch" "$screen" "$edge" || status=1
+    done
+    echo "screenshots: $(ls "$scratch"/*.png 2>/dev/null | tr '\n' ' ')"
+    exit $status
+fi
+
+screen=$3 edge=$4
+source "$here/support/ProgramTestSupport.sh"
+source "$here/support/WindowManager.sh"
+
+shot() { import -window root "$scratch/$screen-$1.png"; echo "$scratch/$screen-$1.png"; }
+
+# The stand-in dialog: says it is up, waits for the test, answers with the next line of its
+# answers.
+stand_in=$(mktemp -d)
+files=$(mktemp -d)
+long=$(printf 'a%.0s' $(seq 1 251))
+echo "no photo" > "$files/photo.png"
+: > "$files/$long.JPG"
+printf '%s\n' "$files/photo.png" "$files/$long.bmp" "$files/$long" > "$stand_in/answers"
+cat > "$stand_in/zenity" <<EOF
+#!/bin/sh
+: > "$stand_in/up"
+n=0
+while [ ! -e "$stand_in/release" ] && [ \$n -lt 600 ]; do sleep 0.1; n=\$((n + 1)); done
+rm -f "$stand_in/release" "$stand_in/up"
+answer=\$(head -n 1 "$stand_in/answers")
+sed -i 1d "$stand_in/answers"
+echo "\$answer"
+EOF
+chmod +x "$stand_in/zenity"
+
+# Clicks a row of the left panel, lets the stand-in dialog answer and prints the id of the alert
+# it leads to; nothing when none shows.
+alert_after_dialog() { # row-y alert-name-pattern
+    xdotool mousemove --sync $((CX + 60)) "$1" click 1
+    local waited=0
+    while [ ! -e "$stand_in/up" ] && [ $waited -lt 200 ]; do sleep 0.1; waited=$((waited + 1)); done
+    if [ ! -e "$stand_in/up" ]; then echo "$screen: no file dialog after the click at $1" >&2; return; fi
+    : > "$stand_in/release"
+    wait_for_window "$2" 20
+}
+
+# Whether a strip along an alert's left or right edge, inside its border and below its corners,
+# is one plain colour: no text runs into it.
+edge_is_plain() { # shot left|right
+    local x=$((WX + 3))
+    [ "$2" = right ] && x=$((WX + WW - 15))
+    [ "$(convert "$1" -crop "12x$((WH - 40))+$x+$((WY + 20))" +repage -format '%k' info:)" = 1 ]
+}
+
+check_alert() { # label alert-id shot-name closing-key edges
+    local label=$1 alert=$2 name
+    name=$(xdotool getwindowname "$alert")
+    read_window "$alert"
+    echo "$screen: $label ${WW}x$WH at $WX,$WY"
+    expect_in_work_area "$screen $label"
+    expect_centred_over_main_window "$screen $label"
+    sleep 0.5
+    local alert_shot; alert_shot=$(shot "$3")
+    for side in $5; do
+        edge_is_plain "$alert_shot" "$side" || fail "$screen $label: text runs into its $side edge"
+    done
+    xdotool key "$4"
+    wait_until_gone "^$name\$" || fail "$screen $label: $4 did not close it"
+}
+
+cleanup() { rm -rf "$stand_in" "$files"; }
+trap cleanup EXIT
+
+if ! start_window_manager 30 "$edge"; then
+    fail "$screen: the window manager published no work area without the panel ($(published_work_area))"
+    stop_window_manager
+    exit 1
+fi
+echo "$screen: work area ${AREA_W}x$AREA_H at $AREA_X,$AREA_Y"
+
+config=$(make_config_home)
+env -u LC_ALL -u LC_MESSAGES PATH="$stand_in:$PATH" XDG_CONFIG_HOME="$config" LANG=en_US.UTF-8 "$binary" \
+    > "$scratch/$screen.out" 2>&1 &
+pid=$!
+
+wid=$(find_window)
+if [ -z "$wid" ]; then
+    fail "$screen: no window within 120 s"
+else
+    window_layout "$wid"
+    echo "$screen: main window ${WIDTH}x$HEIGHT at $X,$Y"
+    sleep 2
+
+    alert=$(alert_after_dialog $((CY + 170 + 17)) '^Invalid Image$')
+    if [ -z "$alert" ]; then fail "$screen: opening a file that is no photo showed no alert"
+    else check_alert "invalid-image alert" "$alert" invalid-image Return "left right"; fi
+
+    alert=$(alert_after_dialog $((CY + 205 + 17)) '^Save$')
+    if [ -z "$alert" ]; then fail "$screen: saving under a 255-byte .bmp name showed no alert"
+    else check_alert "Save alert" "$alert" save-alert Return "left right"; fi
+
+    # The question has its icon at the left: only its right edge is plain.
+    alert=$(alert_after_dialog $((CY + 205 + 17)) '^Save$')
+    if [ -z "$alert" ]; then fail "$screen: saving over a 255-byte name.JPG asked nothing"
+    else check_alert "replace question" "$alert" replace-question Escape "right"; fi
+    [ -s "$files/$long.JPG" ] && fail "$screen: the file was replaced though the question was cancelled"
+fi
+
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+rm -rf "$config"
+stop_window_manager
+
+if [ $failures -ne 0 ]; then
+    echo "$screen: $failures check(s) failed" >&2
+    exit 1
+fi
+echo "$screen: all checks passed"

@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# Starts the real program as a user's desktop runs it, under a window manager with a 30-pixel
+# desktop panel, on screens of 1366 x 768, 1280 x 720, 1024 x 600 and 800 x 600 (a virtual X
+# server of its own each), and opens the Feedback form and the About box from the left panel.
+# Expects each within the work area and centred over the main window; the form's Send button
+# to answer a click (an invalid e-mail address brings its alert, over the main window), Escape
+# typed into the form to close it, and the About box's OK button to close the box.
+# Usage: bash DialogsOnSmallScreens.sh <path-to-Lumetta> <scratch-folder>; screenshots go there.
+set -u
+
+binary=${1:?path to the program}
+scratch=${2:?scratch folder}
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+# The outer run starts one X server per screen size and runs the checks inside each.
+if [ "${3:-}" = "" ]; then
+    mkdir -p "$scratch"
+    rm -f "$scratch"/*.png
+    status=0
+    for case in "1366x768 bottom" "1280x720 top" "1024x600 bottom" "800x600 top"; do
+        read -r screen edge <<< "$case"
+        xvfb-run -a -s "-screen 0 ${screen}x24 -noreset" \
+            bash "$here/DialogsOnSmallScreens.sh" "$binary" "$scratch" "$screen" "$edge" || status=1
+    done
+    echo "screenshots: $(ls "$scratch"/*.png 2>/dev/null | tr '\n' ' ')"
+    exit $status
+fi
+
+screen=$3 edge=$4
+source "$here/support/ProgramTestSupport.sh"
+source "$here/support/WindowManager.sh"
+
+shot() { import -window root "$scratch/$screen-$1.png"; echo "$scratch/$screen-$1.png"; }
+
+# The first white box from the top of the window WX WY WW WH in a screenshot: the e-mail editor,
+# the form's top row. Prints "left top right bottom", screen pixels, inclusive.
+first_white_box() { # shot
+    convert "$1" -crop "${WW}x${WH}+${WX}+${WY}" +repage -fill black +opaque white -compress none pbm:- \
+    | awk -v ox="$WX" -v oy="$WY" '
+        NR == 1 { next }
+        NR == 2 { w = $1; h = $2; next }
+        { for (i = 1; i <= NF; i++) px[n++] = $i }
+        END {
+            for (y = 0; y < h && ! found; y++) {
+                run = 0
+                for (x = 0; x < w; x++) {
+                    if (px[y * w + x] == 0) { if (++run >= 100) found = 1 }
+                    else if (found) break
+                    else run = 0
+                }
+            }
+            if (! found) exit 1
+            y--; right = x - 1; left = x - run; mid = int((left + right) / 2)
+            for (b = y; b < h && px[b * w + mid] == 0; b++) ;
+            print ox + left, oy + y, ox + right, oy + b - 1
+        }'
+}
+
+# Turns the wheel down over the left panel until it can go no further, so that its last rows,
+# Feedback and About, are in view (the last 70 pixels of the panel's 765, or of the content).
+scroll_left_panel_down() {
+    xdotool mousemove --sync $((CX + 100)) $((CY + CH / 2))
+    for _ in $(seq 1 30); do xdotool click 5; sleep 0.05; done
+    PANEL_BOTTOM=$((CY + (CH < 765 ? CH : 765)))
+}
+
+# Clicks a row of the left panel until the dialog it opens shows (a loaded machine may miss the
+# first click while it repaints the scrolled panel); prints the dialog's window id.
+open_from_row() { # row-y name-pattern
+    local dialog="" tries=0
+    while [ -z "$dialog" ] && [ $tries -lt 3 ]; do
+        xdotool mousemove --sync $((CX + 60)) "$1" click 1
+        dialog=$(wait_for_window "$2" 20)
+        tries=$((tries + 1))
+    done
+    echo "$dialog"
+}
+
+check_feedback_form() {
+    local form
+    form=$(open_from_row $((PANEL_BOTTOM - 35 - 17)) '^Please Send the feedback')
+    if [ -z "$form" ]; then fail "$screen: the Feedback row opened no form"; return; fi
+    sleep 1
+    read_window "$form"
+    echo "$screen: feedback form ${WW}x$WH at $WX,$WY"
+    expect_in_work_area "$screen feedback form"
+    expect_centred_over_main_window "$screen feedback form"
+    local form_shot; form_shot=$(shot feedback)
+
+    # The form from its e-mail editor: the editor spans four fifths of the form's width less its
+    # margins, the form ends 10 pixels above the window's bottom, and the button row is its last
+    # tenth, Send and Cancel in the middle of its two halves.
+    local left top right bottom
+    if ! read -r left top right bottom < <(first_white_box "$form_shot"); then
+        fail "$screen: no e-mail editor in the form"; return
+    fi
+    local form_w=$(((right - left + 9) * 10 / 8))
+    local form_x=$((right + 5 - form_w)) form_y=$((top - 4)) form_bottom=$((WY + WH - 10))
+    local button_y=$((form_bottom - (form_bottom - form_y) / 20))
+    local send_x=$((form_x + form_w / 4)) cancel_x=$((form_x + form_w * 3 / 4))
+    echo "$screen: e-mail editor $left,$top-$right,$bottom; Send at $send_x,$button_y; Cancel at $cancel_x,$button_y"
+    for point in "Send $send_x" "Cancel $cancel_x"; do
+        read -r name px <<< "$point"
+        if [ "$px" -lt "$WX" ] || [ "$px" -ge $((WX + WW)) ] || [ "$button_y" -ge $((WY + WH)) ] \
+            || [ "$px" -ge $((AREA_X + AREA_W)) ] || [ "$button_y" -ge $((AREA_Y + AREA_H)) ]; then
+            fail "$screen: $name at $px,$button_y lies outside the form's window or the work area"
+        fi
+    done
+
+    # Send with an address that is none: its alert shows, over the main window.
+    xdotool mousemove --sync $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
+    xdotool type --delay 20 "not an address"
+    xdotool mousemove --sync "$send_x" "$button_y" click 1
+    local alert
+    alert=$(wait_for_window '^Invalid Email$' 20)
+    if [ -z "$alert" ]; then
+        fail "$screen: a click on Send showed no alert"
+    else
+        read_window "$alert"
+        echo "$screen: Invalid Email alert ${WW}x$WH at $WX,$WY"
+        expect_in_work_area "$screen Invalid Email alert"
+        expect_centred_over_main_window "$screen Invalid Email alert"
+        sleep 0.5
+        shot feedback-alert > /dev/null
+        xdotool key Return
+        wait_until_gone '^Invalid Email$' || fail "$screen: Return did not close the Invalid Email alert"
+    fi
+
+    # Escape typed into the e-mail editor closes the form as Cancel does.
+    xdotool mousemove --sync $(((left + right) / 2)) $(((top + bottom) / 2)) click 1
+    sleep 0.3
+    xdotool key Escape
+    if ! wait_until_gone '^Please Send the feedback'; then
+        fail "$screen: Escape in the e-mail editor did not close the form"
+        xdotool key alt+F4
+        wait_until_gone '^Please Send the feedback'
+    fi
+}
+
+check_about_box() {
+    local about
+    about=$(open_from_row $((PANEL_BOTTOM - 17)) '^About$')
+    if [ -z "$about" ]; then fail "$screen: the About row opened no box"; return; fi
+    sleep 1
+    read_window "$about"
+    echo "$screen: About box ${WW}x$WH at $WX,$WY"
+    expect_in_work_area "$screen About box"
+    expect_centred_over_main_window "$screen About box"
+    shot about > /dev/null
+
+    # OK: 80 x 30, 5 pixels above the content's bottom, which is 10 above the window's.
+    xdotool mousemove --sync $((WX + WW / 2)) $((WY + WH - 10 - 5 - 15)) click 1
+    wait_until_gone '^About$' || fail "$screen: a click on OK did not close the About box"
+}
+
+if ! start_window_manager 30 "$edge"; then
+    fail "$screen: the window manager published no work area without the panel ($(published_work_area))"
+    stop_window_manager
+    exit 1
+fi
+echo "$screen: work area ${AREA_W}x$AREA_H at $AREA_X,$AREA_Y"
+
+config=$(make_config_home)
+env -u LC_ALL -u LC_MESSAGES XDG_CONFIG_HOME="$config" LANG=en_US.UTF-8 "$binary" \
+    > "$scratch/$screen.out" 2>&1 &
+pid=$!
+
+wid=$(find_window)
+if [ -z "$wid" ]; then
+    fail "$screen: no window within 120 s"
+else
+    window_layout "$wid"
+    echo "$screen: main window ${WIDTH}x$HEIGHT at $X,$Y"
+    sleep 2
+    shot main > /dev/null
+    scroll_left_panel_down
+    check_feedback_form
+    check_about_box
+fi
+
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+rm -rf "$config"
+stop_window_manager
+
+if [ $failures -ne 0 ]; then
+    echo "$screen: $failures check(s) failed" >&2
+    exit 1
+fi
+echo "$screen: all checks passed"

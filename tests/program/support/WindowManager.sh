@@ -1,0 +1,87 @@
+# Sourced by the program tests that run the program as a user's desktop would: a window manager
+# (openbox, with its stock settings) and a desktop panel that reserves a strip of the screen,
+# which the window manager leaves out of the work area it publishes. The panel is the
+# desktop_panel program built with the tests (LUMETTA_DESKTOP_PANEL, set by ctest).
+
+# The published work area of the current desktop, "x y width height"; nothing without one.
+published_work_area() {
+    xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ' | cut -d, -f1-4 | tr ',' ' '
+}
+
+# Starts the panel along the given edge and the window manager on the current display, and waits
+# (up to 60 s) until the work area leaves the panel's strip out. Sets wm_pid, panel_pid and
+# AREA_X AREA_Y AREA_W AREA_H (the work area); returns non-zero when that never happens.
+start_window_manager() { # panel-height top|bottom
+    local height=$1 edge=$2 screen_w screen_h expected waited=0
+    read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+    if [ "$edge" = top ]; then expected="0 $height $screen_w $((screen_h - height))"
+    else expected="0 0 $screen_w $((screen_h - height))"; fi
+
+    "${LUMETTA_DESKTOP_PANEL:?the desktop_panel program (set by ctest)}" "$height" "$edge" &
+    panel_pid=$!
+    # Its own settings folder: a user's openbox settings do not change the test.
+    wm_config=$(mktemp -d)
+    XDG_CONFIG_HOME="$wm_config" openbox --sm-disable > /dev/null 2>&1 &
+    wm_pid=$!
+
+    while [ "$(published_work_area)" != "$expected" ] && [ $waited -lt 600 ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    read -r AREA_X AREA_Y AREA_W AREA_H < <(published_work_area)
+    [ "$AREA_X $AREA_Y $AREA_W $AREA_H" = "$expected" ]
+}
+
+stop_window_manager() {
+    kill "$wm_pid" "$panel_pid" 2>/dev/null
+    wait "$wm_pid" "$panel_pid" 2>/dev/null
+    rm -rf "$wm_config"
+}
+
+# Prints the id of the first visible window whose name matches, once it shows; nothing when none
+# does within the given seconds (20 unless given).
+wait_for_window() { # name-pattern [seconds]
+    timeout "${2:-20}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
+}
+
+# Waits until no visible window's name matches (up to 20 s); non-zero when one is still there.
+wait_until_gone() { # name-pattern
+    local waited=0
+    while xdotool search --onlyvisible --name "$1" > /dev/null 2>&1; do
+        [ $waited -ge 200 ] && return 1
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+}
+
+# A window's geometry into WX WY WW WH.
+read_window() { # window-id
+    eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)=' | sed 's/^/W/; s/WWIDTH/WW/; s/WHEIGHT/WH/')"
+}
+
+# Fails the check when the window WX WY WW WH reaches beyond the work area.
+expect_in_work_area() { # label
+    if [ "$WX" -lt "$AREA_X" ] || [ "$WY" -lt "$AREA_Y" ] || [ $((WX + WW)) -gt $((AREA_X + AREA_W)) ] \
+        || [ $((WY + WH)) -gt $((AREA_Y + AREA_H)) ]; then
+        fail "$1: ${WW}x$WH at $WX,$WY reaches beyond the work area ${AREA_W}x$AREA_H at $AREA_X,$AREA_Y"
+    fi
+}
+
+# Fails the check when the window WX WY WW WH is not centred over the main window X Y WIDTH HEIGHT
+# (within 2 pixels), or, where that would reach beyond the work area, moved just into it.
+expect_centred_over_main_window() { # label
+    local want_x=$((X + WIDTH / 2 - WW / 2)) want_y=$((Y + HEIGHT / 2 - WH / 2))
+    want_x=$(clamp "$want_x" "$AREA_X" $((AREA_X + AREA_W - WW)))
+    want_y=$(clamp "$want_y" "$AREA_Y" $((AREA_Y + AREA_H - WH)))
+    local dx=$((WX - want_x)) dy=$((WY - want_y))
+    if [ ${dx#-} -gt 2 ] || [ ${dy#-} -gt 2 ]; then
+        fail "$1: ${WW}x$WH at $WX,$WY, not centred over the main window (${WIDTH}x$HEIGHT at $X,$Y) at $want_x,$want_y"
+    fi
+}
+
+clamp() { # value low high
+    local v=$1
+    [ "$v" -gt "$3" ] && v=$3
+    [ "$v" -lt "$2" ] && v=$2
+    echo "$v"
+}

@@ -1,0 +1,184 @@
+#include "ui/AboutBox.h"
+#include "ui/DialogPlacement.h"
+#include "ui/FileNameForAlert.h"
+#include "ui/PhotoOpeningAlerts.h"
+
+#include "EditorTestFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Rect = juce::Rectangle<int>;
+
+juce::AlertWindow* shownAlert (const juce::String& title)
+{
+    for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            if (alert->getName() == title && alert->isOnDesktop())
+                return alert;
+
+    return nullptr;
+}
+
+// Answers the first modal window that comes up with `answer`, from the modal loop's own messages.
+class ModalAnswer : private juce::Timer
+{
+public:
+    explicit ModalAnswer (std::function<void (juce::Component&)> answerToGive) : answer (std::move (answerToGive))
+    {
+        startTimer (20);
+    }
+
+    ~ModalAnswer() override { stopTimer(); }
+
+private:
+    void timerCallback() override
+    {
+        if (auto* modal = juce::Component::getCurrentlyModalComponent(); modal != nullptr && modal->isOnDesktop())
+        {
+            stopTimer();
+            answer (*modal);
+        }
+    }
+
+    std::function<void (juce::Component&)> answer;
+};
+
+// Centres match to the pixel that halving a size loses.
+void expectCentredOver (const juce::Component& dialog, Rect window)
+{
+    const auto centre = dialog.getScreenBounds().getCentre();
+    EXPECT_LE (std::abs (centre.x - window.getCentreX()), 1) << dialog.getScreenBounds().toString();
+    EXPECT_LE (std::abs (centre.y - window.getCentreY()), 1) << dialog.getScreenBounds().toString();
+}
+} // namespace
+
+// The editor's window stands away from the display's middle, and no window has the focus (a bare
+// X server): the framework would put an alert in the display's middle, or in its corner.
+class DialogPlacementTest : public EditorTestFixture
+{
+protected:
+    void SetUp() override
+    {
+        EditorTestFixture::SetUp();
+        editor->setBounds (editorBounds);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        testing_support::pumpMessages (20);
+        ASSERT_EQ (editorWindow(), editor.get());
+    }
+
+    const Rect editorBounds { 30, 40, 700, 500 };
+};
+
+TEST_F (DialogPlacementTest, TheInvalidImageAlertOpensOverTheEditorsWindow)
+{
+    showInvalidImageAlert();
+
+    auto* alert = shownAlert ("Invalid Image");
+    ASSERT_NE (alert, nullptr);
+    expectCentredOver (*alert, editor->getScreenBounds());
+    alert->exitModalState (0);
+    testing_support::pumpMessages (20);
+}
+
+TEST_F (DialogPlacementTest, QuestionsAndTheAboutBoxOpenOverTheEditorsWindow)
+{
+    struct Opening { const char* what; std::function<void()> open; };
+    const Opening openings[] = {
+        { "reduced copy question", [] { askToOpenReducedCopy(); } },
+        { "OK and Cancel question", [] { askOkCancelOverEditor (juce::AlertWindow::QuestionIcon, "Save", "Replace it?", "OK", "Cancel"); } },
+        { "About box", [] { showAboutBox(); } },
+    };
+
+    for (const auto& opening : openings)
+    {
+        SCOPED_TRACE (opening.what);
+        bool sawIt = false;
+        ModalAnswer answer ([&] (juce::Component& modal)
+        {
+            sawIt = true;
+            expectCentredOver (modal, editor->getScreenBounds());
+            modal.exitModalState (0);
+        });
+
+        opening.open();
+        EXPECT_TRUE (sawIt);
+    }
+}
+
+// A dialog with no window to go over goes in the middle of the free area; content that fits keeps
+// its size, and content larger than the display is made smaller until its alert fits.
+TEST (DialogFitting, ContentThatFitsKeepsItsSizeAndLargerContentShrinksIntoTheDisplay)
+{
+    const auto free = freeAreaAround (nullptr);
+    ASSERT_FALSE (free.isEmpty());
+
+    struct Case { Rect content; bool keeps; };
+    const Case cases[] = {
+        { { 0, 0, 500, 500 }, true },
+        { { 0, 0, free.getWidth() + 200, free.getHeight() + 100 }, false },
+        { { 0, 0, 400, free.getHeight() }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.content.toString().toStdString());
+        juce::AlertWindow alert ("Title", "A message under it.", juce::AlertWindow::QuestionIcon, nullptr);
+        juce::Component content;
+        content.setSize (c.content.getWidth(), c.content.getHeight());
+        alert.addCustomComponent (&content);
+
+        fitAlertOver (alert, content, nullptr);
+
+        EXPECT_EQ (content.getBounds().getWidth() == c.content.getWidth()
+                       && content.getBounds().getHeight() == c.content.getHeight(), c.keeps)
+            << content.getBounds().toString();
+        EXPECT_TRUE (free.contains (alert.getBounds())) << alert.getBounds().toString() << " in " << free.toString();
+        EXPECT_TRUE (alert.getLocalBounds().contains (content.getBounds())) << content.getBounds().toString();
+        EXPECT_GE (content.getWidth(), c.content.getWidth() / 2);
+        EXPECT_GE (content.getHeight(), c.content.getHeight() / 2);
+        expectCentredOver (alert, free);
+    }
+}
+
+TEST (FileNameForAlert, LongNamesAreCutInTheMiddleToTheirWidth)
+{
+    const auto font = juce::LookAndFeel::getDefaultLookAndFeel().getAlertWindowMessageFont();
+    const auto as = juce::String::repeatedString ("a", 251);
+    const auto wide = juce::String::repeatedString (juce::String::fromUTF8 ("\xe5\x86\x99"), 80); // 写
+
+    struct Case { juce::String name; bool cut; };
+    const Case cases[] = {
+        { "photo.jpg", false },
+        { "A holiday photo with spaces.png", false },
+        { as + ".bmp", true },
+        { as, true },
+        { wide + ".JPG", true },
+        { "start-" + as + "-end.png", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name.toStdString());
+        const auto shown = fileNameForAlert (juce::File ("/tmp").getChildFile (c.name));
+
+        if (! c.cut)
+        {
+            EXPECT_EQ (shown, c.name);
+            continue;
+        }
+
+        EXPECT_LE (font.getStringWidthFloat (shown), fileNameWidthInAlerts);
+        EXPECT_GT (font.getStringWidthFloat (shown), fileNameWidthInAlerts * 0.8f); // not cut more than needed
+        EXPECT_EQ (shown.indexOf ("..."), shown.lastIndexOf ("..."));
+        const auto head = shown.upToFirstOccurrenceOf ("...", false, false);
+        const auto tail = shown.fromLastOccurrenceOf ("...", false, false);
+        EXPECT_TRUE (c.name.startsWith (head));
+        EXPECT_TRUE (c.name.endsWith (tail));
+        EXPECT_GE (head.length(), tail.length());
+        EXPECT_LE (head.length() - tail.length(), 1);
+        EXPECT_GE (tail.length(), 4); // the extension stays readable
+    }
+}
