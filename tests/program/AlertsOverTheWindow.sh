@@ -12,21 +12,12 @@ binary=${1:?path to the program}
 scratch=${2:?scratch folder}
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
-if [ "${3:-}" = "" ]; then
-    mkdir -p "$scratch"
-    rm -f "$scratch"/*.png
-    status=0
-    for case in "1024x600 bottom" "800x600 top"; do
-        read -r screen edge <<< "$case"
-        xvfb-run -a -s "-screen 0 ${screen}x24 -noreset" \
-            bash "$here/AlertsOverTheWindow.sh" "$binary" "$scratch" "$screen" "$edge" || status=1
-    done
-    echo "screenshots: $(ls "$scratch"/*.png 2>/dev/null | tr '\n' ' ')"
-    exit $status
-fi
+source "$here/support/ProgramTestSupport.sh"
+
+# The outer run starts one X server per screen size and runs the checks inside each.
+[ -n "${3:-}" ] || run_on_each_screen "$here/AlertsOverTheWindow.sh" "1024x600 bottom" "800x600 top"
 
 screen=$3 edge=$4
-source "$here/support/ProgramTestSupport.sh"
 source "$here/support/WindowManager.sh"
 
 shot() { import -window root "$scratch/$screen-$1.png"; echo "$scratch/$screen-$1.png"; }
@@ -89,24 +80,9 @@ check_alert() { # label alert-id shot-name closing-key edges
 cleanup() { rm -rf "$stand_in" "$files"; }
 trap cleanup EXIT
 
-if ! start_window_manager 30 "$edge"; then
-    fail "$screen: the window manager published no work area without the panel ($(published_work_area))"
-    stop_window_manager
-    exit 1
-fi
-echo "$screen: work area ${AREA_W}x$AREA_H at $AREA_X,$AREA_Y"
+start_desktop "$edge"
 
-config=$(make_config_home)
-env -u LC_ALL -u LC_MESSAGES PATH="$stand_in:$PATH" XDG_CONFIG_HOME="$config" LANG=en_US.UTF-8 "$binary" \
-    > "$scratch/$screen.out" 2>&1 &
-pid=$!
-
-wid=$(find_window)
-if [ -z "$wid" ]; then
-    fail "$screen: no window within 120 s"
-else
-    window_layout "$wid"
-    echo "$screen: main window ${WIDTH}x$HEIGHT at $X,$Y"
+if start_program_on_desktop PATH="$stand_in:$PATH"; then
     sleep 2
 
     alert=$(alert_after_dialog $((CY + 170 + 17)) '^Invalid Image$')
@@ -124,13 +100,4 @@ else
     [ -s "$files/$long.JPG" ] && fail "$screen: the file was replaced though the question was cancelled"
 fi
 
-kill "$pid" 2>/dev/null
-wait "$pid" 2>/dev/null
-rm -rf "$config"
-stop_window_manager
-
-if [ $failures -ne 0 ]; then
-    echo "$screen: $failures check(s) failed" >&2
-    exit 1
-fi
-echo "$screen: all checks passed"
+end_desktop_case

@@ -27,16 +27,9 @@ run_program() { # name lang config-lines
     local config
     config=$(make_config_home "$lines")
 
-    env -u LC_ALL -u LC_MESSAGES -u LC_CTYPE -u FC_LANG XDG_CONFIG_HOME="$config" LANG="$lang" "$binary" \
-        > "$scratch/$name.out" 2>&1 &
-    local pid=$!
-
-    local wid
-    wid=$(find_window)
-    if [ -z "$wid" ]; then
-        fail "$name: no window within 120 s"
-        kill "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
+    local pid wid
+    if ! start_program_for_case "$name" "$scratch/$name.out" \
+        -u LC_ALL -u LC_MESSAGES -u LC_CTYPE -u FC_LANG XDG_CONFIG_HOME="$config" LANG="$lang"; then
         rm -rf "$config"
         return 1
     fi

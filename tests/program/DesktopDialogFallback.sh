@@ -47,16 +47,8 @@ try_setup() { # label dialog open-title save-title env-args...
     for name in C.Jpg DSC_0001.JPG H.Jpeg IMG.JPEG p.Png Scan.PNG; do cp "$photo" "$home/Pictures/$name"; done
     echo "not a photo" > "$home/Pictures/notes.txt"
 
-    env "$@" HOME="$home" "$binary" > "$out" 2>&1 &
-    local pid=$!
-    local wid
-    wid=$(find_window)
-    if [ -z "$wid" ]; then
-        fail "$label: no window within 120 s"
-        kill "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-        return
-    fi
+    local pid wid
+    start_program_for_case "$label" "$out" "$@" HOME="$home" || return
     window_layout "$wid"
     local left_view_crop="${VW}x400+$LEFT_VIEW+$((CY + 100))"
     sleep 5
@@ -106,15 +98,8 @@ try_setup() { # label dialog open-title save-title env-args...
             xdotool mousemove --sync $((X + 100)) $((Y + 94)) click --repeat 2 --delay 100 1
         fi
         # The dialog goes, then the photo is processed: up to 60 s on a busy machine.
-        local waited=0 opened=0
-        while [ $waited -lt 60 ]; do
-            sleep 1
-            waited=$((waited + 1))
-            window_is_up "$open_title" && continue
-            import -window root "$scratch/$label-opened.png"
-            opened=$(differing_pixels "$scratch/$label-before.png" "$left_view_crop" "$scratch/$label-opened.png" "$left_view_crop" 5%)
-            [ "${opened:-0}" -gt 10000 ] 2>/dev/null && break
-        done
+        local opened
+        opened=$(wait_for_opened_photo "$open_title" "$scratch/$label-before.png" "$left_view_crop" "$label")
         if window_is_up "$open_title"; then
             fail "$label: the dialog is still up: no file could be chosen"
             xdotool windowfocus --sync "$chooser" key Escape

@@ -12,22 +12,12 @@ binary=${1:?path to the program}
 scratch=${2:?scratch folder}
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
+source "$here/support/ProgramTestSupport.sh"
+
 # The outer run starts one X server per screen size and runs the checks inside each.
-if [ "${3:-}" = "" ]; then
-    mkdir -p "$scratch"
-    rm -f "$scratch"/*.png
-    status=0
-    for case in "1366x768 bottom" "1280x720 top" "1024x600 bottom" "800x600 top"; do
-        read -r screen edge <<< "$case"
-        xvfb-run -a -s "-screen 0 ${screen}x24 -noreset" \
-            bash "$here/DialogsOnSmallScreens.sh" "$binary" "$scratch" "$screen" "$edge" || status=1
-    done
-    echo "screenshots: $(ls "$scratch"/*.png 2>/dev/null | tr '\n' ' ')"
-    exit $status
-fi
+[ -n "${3:-}" ] || run_on_each_screen "$here/DialogsOnSmallScreens.sh" "1366x768 bottom" "1280x720 top" "1024x600 bottom" "800x600 top"
 
 screen=$3 edge=$4
-source "$here/support/ProgramTestSupport.sh"
 source "$here/support/WindowManager.sh"
 
 shot() { import -window root "$scratch/$screen-$1.png"; echo "$scratch/$screen-$1.png"; }
@@ -153,24 +143,9 @@ check_about_box() {
     wait_until_gone '^About$' || fail "$screen: a click on OK did not close the About box"
 }
 
-if ! start_window_manager 30 "$edge"; then
-    fail "$screen: the window manager published no work area without the panel ($(published_work_area))"
-    stop_window_manager
-    exit 1
-fi
-echo "$screen: work area ${AREA_W}x$AREA_H at $AREA_X,$AREA_Y"
+start_desktop "$edge"
 
-config=$(make_config_home)
-env -u LC_ALL -u LC_MESSAGES XDG_CONFIG_HOME="$config" LANG=en_US.UTF-8 "$binary" \
-    > "$scratch/$screen.out" 2>&1 &
-pid=$!
-
-wid=$(find_window)
-if [ -z "$wid" ]; then
-    fail "$screen: no window within 120 s"
-else
-    window_layout "$wid"
-    echo "$screen: main window ${WIDTH}x$HEIGHT at $X,$Y"
+if start_program_on_desktop; then
     sleep 2
     shot main > /dev/null
     scroll_left_panel_down
@@ -178,13 +153,4 @@ else
     check_about_box
 fi
 
-kill "$pid" 2>/dev/null
-wait "$pid" 2>/dev/null
-rm -rf "$config"
-stop_window_manager
-
-if [ $failures -ne 0 ]; then
-    echo "$screen: $failures check(s) failed" >&2
-    exit 1
-fi
-echo "$screen: all checks passed"
+end_desktop_case

@@ -13,24 +13,13 @@ binary=${1:?path to the program}
 scratch=${2:?scratch folder}
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
-# The outer run starts one X server per screen size and runs the checks inside each.
-if [ "${3:-}" = "" ]; then
-    mkdir -p "$scratch"
-    rm -f "$scratch"/*.png
-    status=0
-    # screen size, work area (x,y,width,height) or "" for the whole screen
-    for case in "1366x768 " "1280x720 " "1366x768 0,28,1366,740"; do
-        read -r screen area <<< "$case"
-        # -noreset: the root window's properties must outlive the client that sets them.
-        xvfb-run -a -s "-screen 0 ${screen}x24 -noreset" \
-            bash "$here/LaptopScreens.sh" "$binary" "$scratch" "$screen" "$area" || status=1
-    done
-    echo "screenshots: $(ls "$scratch"/*.png 2>/dev/null | tr '\n' ' ')"
-    exit $status
-fi
+source "$here/support/ProgramTestSupport.sh"
+
+# The outer run starts one X server per screen size and runs the checks inside each: the screen
+# size, then the work area (x,y,width,height), or nothing for the whole screen.
+[ -n "${3:-}" ] || run_on_each_screen "$here/LaptopScreens.sh" "1366x768" "1280x720" "1366x768 0,28,1366,740"
 
 screen=$3 area=${4:-}
-source "$here/support/ProgramTestSupport.sh"
 
 read -r SCREEN_W SCREEN_H < <(xdotool getdisplaygeometry)
 if [ "${SCREEN_W}x$SCREEN_H" != "$screen" ]; then

@@ -99,15 +99,9 @@ try_names_under_locale() { # label open-title save-title save-alert-title env-ar
     local config
     config=$(make_config_home)
 
-    env -u LANG -u LC_ALL -u LC_MESSAGES -u LC_CTYPE -u LANGUAGE -u LOCPATH HOME="$home" XDG_CONFIG_HOME="$config" \
-        "$@" "$binary" > "$out" 2>&1 &
-    local pid=$!
-    local wid
-    wid=$(find_window)
-    if [ -z "$wid" ]; then
-        fail "$label: no window within 120 s"
-        kill "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
+    local pid wid
+    if ! start_program_for_case "$label" "$out" -u LANG -u LC_ALL -u LC_MESSAGES -u LC_CTYPE -u LANGUAGE -u LOCPATH \
+        HOME="$home" XDG_CONFIG_HOME="$config" "$@"; then
         rm -rf "$config"
         return
     fi
@@ -131,15 +125,8 @@ try_names_under_locale() { # label open-title save-title save-alert-title env-ar
         sleep 0.5
         import -window root "$scratch/$label-open-dialog.png"
         xdotool key Return
-        local waited=0 opened=0
-        while [ $waited -lt 60 ]; do
-            sleep 1
-            waited=$((waited + 1))
-            window_is_up "$open_title" && continue
-            import -window root "$scratch/$label-opened.png"
-            opened=$(differing_pixels "$scratch/$label-before.png" "$left_view_crop" "$scratch/$label-opened.png" "$left_view_crop" 5%)
-            [ "${opened:-0}" -gt 10000 ] 2>/dev/null && break
-        done
+        local opened
+        opened=$(wait_for_opened_photo "$open_title" "$scratch/$label-before.png" "$left_view_crop" "$label")
         echo "$label: left view, $opened pixels differ from the sample photo"
         if ! [ "${opened:-0}" -gt 10000 ] 2>/dev/null; then fail "$label: the photo \"Müller 写真.jpg\" is not shown"; fi
         # Not an alert over the view ("This is an invalid image." about the good photo).

@@ -114,6 +114,56 @@ differing_pixels() { # shot1 crop1 shot2 crop2 [fuzz]
     return $status
 }
 
+# The outer run of a test that checks several screen sizes: runs the test's script again for each
+# case, "WIDTHxHEIGHT [word]", under an X server of that size of its own, with the screen size and
+# the word after the program and the scratch folder; ends with the verdict of all the cases.
+run_on_each_screen() { # script case...
+    local script=$1 case screen word status=0
+    shift
+    mkdir -p "$scratch"
+    rm -f "$scratch"/*.png
+    for case in "$@"; do
+        read -r screen word <<< "$case"
+        # -noreset: the root window's properties must outlive the client that sets them.
+        xvfb-run -a -s "-screen 0 ${screen}x24 -noreset" bash "$script" "$binary" "$scratch" "$screen" "$word" \
+            || status=1
+    done
+    echo "screenshots: $(ls "$scratch"/*.png 2>/dev/null | tr '\n' ' ')"
+    exit $status
+}
+
+# After a dialog was answered with a photo: waits (up to 60 s on a busy machine) until the dialog
+# of that title is gone and the crop of the window differs from the screenshot before in more than
+# 10,000 pixels. Prints that count, or the last one seen; the screenshot is $scratch/<label>-opened.png.
+wait_for_opened_photo() { # dialog-title before-shot crop label
+    local waited=0 opened=0
+    while [ $waited -lt 60 ]; do
+        sleep 1
+        waited=$((waited + 1))
+        window_is_up "$1" && continue
+        import -window root "$scratch/$4-opened.png"
+        opened=$(differing_pixels "$2" "$3" "$scratch/$4-opened.png" "$3" 5%)
+        [ "${opened:-0}" -gt 10000 ] 2>/dev/null && break
+    done
+    echo "$opened"
+}
+
+# Starts the program with env's arguments (one case's environment), its output into the file, and
+# waits for its window. Sets pid and wid (the caller's locals where it declares them); when no
+# window shows within 120 s, fails the case, ends the program and returns non-zero.
+start_program_for_case() { # label output-file env-arguments...
+    local label=$1 out=$2
+    shift 2
+    env "$@" "$binary" > "$out" 2>&1 &
+    pid=$!
+    wid=$(find_window)
+    [ -n "$wid" ] && return 0
+    fail "$label: no window within 120 s"
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    return 1
+}
+
 # Starts the program in English with a key-file folder of its own and the stand-in programs of the
 # given folder (a zenity that answers the dialogs) first on PATH; sets pid and config, and waits
 # for its window, whose id goes into wid, ending the test when none shows.

@@ -85,3 +85,45 @@ clamp() { # value low high
     [ "$v" -lt "$2" ] && v=$2
     echo "$v"
 }
+
+# Starts the desktop with a 30-pixel panel along the given edge of the case's screen; a case whose
+# work area never leaves the panel out ends here, failed.
+start_desktop() { # top|bottom
+    if ! start_window_manager 30 "$1"; then
+        fail "$screen: the window manager published no work area without the panel ($(published_work_area))"
+        stop_window_manager
+        exit 1
+    fi
+    echo "$screen: work area ${AREA_W}x$AREA_H at $AREA_X,$AREA_Y"
+}
+
+# Starts the program in English on the desktop with a key-file folder of its own (config) and the
+# given settings (PATH=... for stand-in programs), its output in $scratch/<screen>.out; sets pid,
+# and wid and the window's layout once its window shows. Fails when none shows within 120 s.
+start_program_on_desktop() { # [NAME=value...]
+    config=$(make_config_home)
+    env -u LC_ALL -u LC_MESSAGES XDG_CONFIG_HOME="$config" LANG=en_US.UTF-8 "$@" "$binary" \
+        > "$scratch/$screen.out" 2>&1 &
+    pid=$!
+    wid=$(find_window)
+    if [ -z "$wid" ]; then
+        fail "$screen: no window within 120 s"
+        return 1
+    fi
+    window_layout "$wid"
+    echo "$screen: main window ${WIDTH}x$HEIGHT at $X,$Y"
+}
+
+# Ends the program (pid), its key-file folder (config), the desktop and the case, with the checks'
+# verdict.
+end_desktop_case() {
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    rm -rf "$config"
+    stop_window_manager
+    if [ $failures -ne 0 ]; then
+        echo "$screen: $failures check(s) failed" >&2
+        exit 1
+    fi
+    echo "$screen: all checks passed"
+}
