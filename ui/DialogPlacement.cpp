@@ -37,6 +37,112 @@ void layOutAgain (juce::AlertWindow& alert, juce::Component& content)
     }
 }
 
+// Keeps a dialog where the program put it, and painted, while the window manager takes the
+// window on. The framework reads the window's place and size back from the desktop at each change
+// the window manager reports. On a busy machine those readings can be stale (the window manager
+// is still working through the moves that laid the dialog out, or has framed the window but not
+// yet moved the frame into place): the framework then moves the dialog to what it read, the
+// display's corner or an earlier size, and clips the first paint to that size, which can leave
+// the dialog unpainted until the mouse passes over it. Such a change is undone and the dialog
+// painted again, until the user first presses a mouse button (a dialog may be dragged), a few
+// seconds after the dialog shows, or a window manager that insists on its own place has had it
+// enough times.
+class PlacementKeeper final : public juce::ReferenceCountedObject,
+                              private juce::ComponentListener,
+                              private juce::Timer
+{
+public:
+    static void keep (juce::Component& dialog)
+    {
+        auto& properties = dialog.getProperties();
+
+        if (auto* keeper = dynamic_cast<PlacementKeeper*> (properties[propertyName].getObject()))
+        {
+            keeper->keepWhereItIs();
+            return;
+        }
+
+        const juce::ReferenceCountedObjectPtr<PlacementKeeper> keeper (new PlacementKeeper (dialog));
+        keeper->keepWhereItIs();
+        properties.set (propertyName, keeper.get());
+    }
+
+private:
+    static constexpr const char* propertyName = "placementKeeper";
+    static constexpr int settleMilliseconds = 5000;
+    static constexpr int repaintMilliseconds = 200;
+    // A window manager that insists on another place is let have it.
+    static constexpr int mostReverts = 20;
+
+    explicit PlacementKeeper (juce::Component& dialogToKeep) : dialog (dialogToKeep) {}
+
+    void keepWhereItIs()
+    {
+        wanted = dialog.getBounds();
+        reverts = 0;
+
+        if (! listening)
+            dialog.addComponentListener (this);
+
+        listening = true;
+
+        if (dialog.isVisible())
+            startSettling();
+    }
+
+    void startSettling()
+    {
+        settledAt = juce::Time::getMillisecondCounter() + (juce::uint32) settleMilliseconds;
+        startTimer (repaintMilliseconds);
+    }
+
+    void stopKeeping()
+    {
+        stopTimer();
+        dialog.removeComponentListener (this);
+        listening = false;
+    }
+
+    void componentMovedOrResized (juce::Component&, bool, bool) override
+    {
+        const auto now = dialog.getBounds();
+
+        if (now == wanted)
+            return;
+
+        if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown() || reverts >= mostReverts)
+        {
+            stopKeeping();
+            return;
+        }
+
+        ++reverts;
+        dialog.setBounds (wanted);
+    }
+
+    void componentVisibilityChanged (juce::Component&) override
+    {
+        if (dialog.isVisible() && ! isTimerRunning())
+            startSettling();
+    }
+
+    void componentBeingDeleted (juce::Component&) override { stopKeeping(); }
+
+    void timerCallback() override
+    {
+        dialog.repaint();
+
+        if (juce::Time::getMillisecondCounter() >= settledAt)
+            stopKeeping();
+    }
+
+    juce::Component& dialog;
+    juce::Rectangle<int> wanted;
+    juce::uint32 settledAt = 0;
+    int reverts = 0;
+    bool listening = false;
+};
+
 std::unique_ptr<juce::AlertWindow> makeAlertOverEditor (juce::MessageBoxIconType icon, const juce::String& title,
                                                         const juce::String& message, const juce::String& button1,
                                                         const juce::String& button2, int numButtons)
@@ -77,6 +183,7 @@ void centreDialogOver (juce::Component& dialog, const juce::Component* window)
     const auto bounds = dialog.getBounds().withCentre (centre);
 
     dialog.setBounds (free.isEmpty() ? bounds : bounds.constrainedWithin (free));
+    PlacementKeeper::keep (dialog);
 }
 
 void fitAlertOver (juce::AlertWindow& alert, juce::Component& content, const juce::Component* window)

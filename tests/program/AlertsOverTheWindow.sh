@@ -68,11 +68,18 @@ check_alert() { # label alert-id shot-name closing-key edges
     echo "$screen: $label ${WW}x$WH at $WX,$WY"
     expect_in_work_area "$screen $label"
     expect_centred_over_main_window "$screen $label"
-    sleep 0.5
-    local alert_shot; alert_shot=$(shot "$3")
-    for side in $5; do
-        edge_is_plain "$alert_shot" "$side" || fail "$screen $label: text runs into its $side edge"
+    # A busy machine may map the alert a while before it paints it: the shot is taken again
+    # (for up to 10 s) until the edges are plain.
+    local alert_shot side tries=0 running_into
+    while :; do
+        sleep 0.5
+        alert_shot=$(shot "$3")
+        running_into=
+        for side in $5; do edge_is_plain "$alert_shot" "$side" || running_into+=" $side"; done
+        tries=$((tries + 1))
+        [ -z "$running_into" ] || [ $tries -ge 20 ] && break
     done
+    for side in $running_into; do fail "$screen $label: text runs into its $side edge"; done
     xdotool key "$4"
     wait_until_gone "^$name\$" || fail "$screen $label: $4 did not close it"
 }

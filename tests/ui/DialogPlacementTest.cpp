@@ -83,6 +83,31 @@ TEST_F (DialogPlacementTest, TheInvalidImageAlertOpensOverTheEditorsWindow)
     testing_support::pumpMessages (20);
 }
 
+// While the window manager frames a new alert, the framework may read its place back too early
+// and move it to the frame's first corner: such a move is undone. A drag the user starts is not.
+TEST_F (DialogPlacementTest, AnAlertStaysOverTheWindowUntilTheUserDragsIt)
+{
+    showInvalidImageAlert();
+
+    auto* alert = shownAlert ("Invalid Image");
+    ASSERT_NE (alert, nullptr);
+    const auto placed = alert->getBounds();
+
+    alert->setTopLeftPosition (0, 0);
+    testing_support::pumpMessages (20);
+    EXPECT_EQ (alert->getBounds().toString(), placed.toString());
+
+    const auto modifiers = juce::ModifierKeys::currentModifiers;
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    alert->setTopLeftPosition (10, 20);
+    juce::ModifierKeys::currentModifiers = modifiers;
+    testing_support::pumpMessages (20);
+    EXPECT_EQ (alert->getPosition().toString(), "10, 20");
+
+    alert->exitModalState (0);
+    testing_support::pumpMessages (20);
+}
+
 TEST_F (DialogPlacementTest, QuestionsAndTheAboutBoxOpenOverTheEditorsWindow)
 {
     struct Opening { const char* what; std::function<void()> open; };
