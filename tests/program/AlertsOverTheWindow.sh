@@ -43,11 +43,17 @@ EOF
 chmod +x "$stand_in/zenity"
 
 # Clicks a row of the left panel, lets the stand-in dialog answer and prints the id of the alert
-# it leads to; nothing when none shows.
+# it leads to; nothing when none shows. A slow build may still be ending the last alert's modal
+# state when its window has gone, and then takes the click for one on a blocked window: the click
+# is made again when no dialog has come up after 15 s.
 alert_after_dialog() { # row-y alert-name-pattern
-    xdotool mousemove --sync $((CX + 60)) "$1" click 1
-    local waited=0
-    while [ ! -e "$stand_in/up" ] && [ $waited -lt 200 ]; do sleep 0.1; waited=$((waited + 1)); done
+    local clicks=0 waited
+    while [ ! -e "$stand_in/up" ] && [ $clicks -lt 2 ]; do
+        xdotool mousemove --sync $((CX + 60)) "$1" click 1
+        clicks=$((clicks + 1))
+        waited=0
+        while [ ! -e "$stand_in/up" ] && [ $waited -lt 150 ]; do sleep 0.1; waited=$((waited + 1)); done
+    done
     if [ ! -e "$stand_in/up" ]; then echo "$screen: no file dialog after the click at $1" >&2; return; fi
     : > "$stand_in/release"
     wait_for_window "$2" 20

@@ -63,7 +63,7 @@ click_about() { # label
     import -window root "$scratch/$screen-$label-scrolled.png"
     xdotool mousemove --sync $((CX + 60)) $((CY + bottom - 17)) click 1
     local about
-    about=$(timeout 20 xdotool search --sync --onlyvisible --name '^About$' 2>/dev/null | head -n 1)
+    about=$(wait_for_window '^About$' 20)
     if [ -z "$about" ]; then
         fail "$screen $label: no About box after scrolling the left panel and clicking its last row"
     else
@@ -87,6 +87,9 @@ run_once() { # label maximise(0/1)
         read_geometry
         if [ "$maximise" = 1 ]; then
             # The maximise button sits left of the close button at the right end of the title bar.
+            # A sanitizer build is still starting up when its window shows, and may then lose a
+            # click on the title bar: the click waits as the About row's click does.
+            sleep 3
             local buttonWidth=$((26 * 12 / 10))
             xdotool mousemove --sync $((CX + CW - buttonWidth - buttonWidth / 2)) $((Y + 1 + 13)) click 1
             # A sanitizer build takes a while to follow: up to 30 s.

@@ -18,9 +18,21 @@ test_photo() { # file-name
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
+# Prints the id of the first visible window whose name matches, once it shows; nothing when none
+# does within the given seconds (20 unless given). xdotool's search ends at once on an X error,
+# as when a window goes away while it looks at it: it searches again until the time is up.
+wait_for_window() { # name-pattern [seconds]
+    local deadline=$((SECONDS + ${2:-20})) id
+    while [ $SECONDS -lt $deadline ]; do
+        id=$(timeout $((deadline - SECONDS)) xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+        if [ -n "$id" ]; then echo "$id"; return; fi
+        sleep 0.2
+    done
+}
+
 # Prints the id of the program's window once it is visible; nothing when none shows within 120 s.
 find_window() {
-    timeout 120 xdotool search --sync --onlyvisible --name "Tavik Lumetta" 2>/dev/null | head -n 1
+    wait_for_window "Tavik Lumetta" 120
 }
 
 # After a click on the close button: waits up to 30 s for the program to end and expects exit

@@ -38,12 +38,6 @@ stop_window_manager() {
     rm -rf "$wm_config"
 }
 
-# Prints the id of the first visible window whose name matches, once it shows; nothing when none
-# does within the given seconds (20 unless given).
-wait_for_window() { # name-pattern [seconds]
-    timeout "${2:-20}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
-}
-
 # Waits until no visible window's name matches (up to 20 s); non-zero when one is still there.
 wait_until_gone() { # name-pattern
     local waited=0
