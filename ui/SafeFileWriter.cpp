@@ -82,6 +82,14 @@ Target examineTarget (const juce::String& path)
             return target;
         }
 
+        // A link into a folder whose name is not UTF-8 text: the program cannot name the file it
+        // leads to (the framework's string would misread the bytes).
+        if (! juce::CharPointer_UTF8::isValidString (resolved, static_cast<int> (std::strlen (resolved))))
+        {
+            target.refusal = localised (L"IDS_NAME_NOT_UTF8");
+            return target;
+        }
+
         target.path = juce::String::fromUTF8 (resolved);
     }
     else

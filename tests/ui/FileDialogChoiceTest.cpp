@@ -71,6 +71,23 @@ bool makeLocale (const juce::File& folder, const juce::String& input, const juce
         && localedef.waitForProcessToFinish (60000) && localedef.getExitCode() == 0
         && folder.getChildFile (name).isDirectory();
 }
+
+// The bytes with those outside ASCII written as \xNN: the framework's string overruns its buffer
+// on some bytes that are not UTF-8.
+std::string printable (const std::string& bytes)
+{
+    std::string text;
+
+    for (const auto byte : bytes)
+    {
+        if (static_cast<unsigned char> (byte) < 0x80)
+            text += byte;
+        else
+            text += juce::String::formatted ("\\x%02x", static_cast<unsigned char> (byte)).toStdString();
+    }
+
+    return text;
+}
 } // namespace
 
 // Whatever the desktop's dialog does, the user either gets the file chosen there, or a cancel
@@ -252,7 +269,7 @@ TEST (FileDialogChoiceTest, theChosenPathComesBackByteForByteAndOneThatIsNotUtf8
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.program) + " printing " + juce::String (juce::CharPointer_UTF8 (c.printed.c_str())));
+        SCOPED_TRACE (std::string (c.program) + " printing " + printable (c.printed));
         const ScopedEnvironment kdeSession ("KDE_FULL_SESSION", juce::String (c.program) == "kdialog" ? "true" : nullptr);
         StandInZenity desktopDialog (c.program);
         desktopDialog.answerWithBytes (c.printed);

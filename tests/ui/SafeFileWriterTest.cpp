@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <fstream>
 #include <cstring>
 #include <dlfcn.h>
 #include <sys/socket.h>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -233,6 +235,13 @@ TEST (SafeFileWriter, refusesWhatIsNotARegularFile)
     ASSERT_EQ (::symlink ("loop.png", at ("loop.png").getFullPathName().toRawUTF8()), 0);
     ASSERT_EQ (::symlink ("fifo.png", at ("to-fifo.png").getFullPathName().toRawUTF8()), 0);
     ASSERT_TRUE (at ("album.png").createDirectory());
+    // A link into a folder whose name is Latin-1, kept apart: only the link is in `folder`.
+    TemporaryFolder elsewhere;
+    const auto latin1Folder = elsewhere.folder.getFullPathName().toStdString() + "/Alt\xe9";
+    ASSERT_EQ (::mkdir (latin1Folder.c_str(), 0755), 0);
+    const auto latin1Photo = latin1Folder + "/photo.png";
+    ASSERT_TRUE (std::ofstream (latin1Photo) << "old");
+    ASSERT_EQ (::symlink (latin1Photo.c_str(), at ("to-latin1.png").getFullPathName().toRawUTF8()), 0);
 
     const std::pair<const char*, juce::String> cases[] = {
         { "fifo.png", "It is a pipe, not a file." },
@@ -242,6 +251,8 @@ TEST (SafeFileWriter, refusesWhatIsNotARegularFile)
         { "dangling.png", "It is a link to a file that does not exist." },
         { "loop.png", std::strerror (ELOOP) },
         { "album.png", std::strerror (EISDIR) },
+        { "to-latin1.png", "This name is not valid UTF-8 text, so it cannot be used as it stands. Please rename the "
+                           "file or choose another name." },
     };
 
     const auto before = entriesIn (folder);
@@ -261,6 +272,9 @@ TEST (SafeFileWriter, refusesWhatIsNotARegularFile)
         EXPECT_EQ (writeFileSafely (at (name), bytes.getData(), bytes.getSize()).getErrorMessage(), reason);
         EXPECT_EQ (entriesIn (folder), before);
     }
+
+    std::ifstream latin1Content (latin1Photo);
+    EXPECT_EQ (std::string (std::istreambuf_iterator<char> (latin1Content), {}), "old");
 }
 
 // The replaced file's permission bits carry over; its set-user-ID, set-group-ID and sticky bits,
