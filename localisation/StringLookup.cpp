@@ -160,6 +160,11 @@ std::wstring getLocalisedString (const std::wstring& key, const std::wstring& la
     return result;
 }
 
+std::wstring languageOfTexts (const std::wstring& language)
+{
+    return languageForTag (lowerAsciiLetters (language.empty() ? gCurrentLanguage : language)).tag;
+}
+
 std::wstring fillPlaceholders (const std::wstring& text, std::initializer_list<Placeholder> values)
 {
     std::wstring result;

@@ -7,6 +7,10 @@
 // the program's added texts, falling back to English; empty when neither holds the key.
 std::wstring getLocalisedString (const std::wstring& key, const std::wstring& language = {});
 
+// The tag of the language whose texts getLocalisedString gives for `language` (empty: the current
+// UI language): one of the 23 in lower case, "en-us" for a tag it knows none for.
+std::wstring languageOfTexts (const std::wstring& language = {});
+
 // printf-style formatting into a wide string; "%s" takes a wide, NUL-terminated string.
 // A null format, or one that cannot be formatted, gives an empty string.
 std::wstring formatWideString (const wchar_t* format, ...);

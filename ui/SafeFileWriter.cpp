@@ -1,6 +1,7 @@
 #include "ui/SafeFileWriter.h"
 
 #include "localisation/StringLookup.h"
+#include "localisation/SystemReason.h"
 
 #include <cerrno>
 #include <climits>
@@ -17,9 +18,15 @@ juce::String localised (const wchar_t* key)
     return juce::String (getLocalisedString (key).c_str());
 }
 
+// The system's reason for an error number, in the UI language where the system has it so.
+juce::String reason (int error)
+{
+    return juce::String (systemReason (error).c_str());
+}
+
 juce::Result failure (int error)
 {
-    return juce::Result::fail (juce::String (std::strerror (error)));
+    return juce::Result::fail (reason (error));
 }
 
 // What a save would replace at the path: nothing yet, a regular file (the one a symbolic link
@@ -35,7 +42,7 @@ struct Target
 juce::String describeNonRegular (mode_t mode)
 {
     if (S_ISDIR (mode))
-        return std::strerror (EISDIR);
+        return reason (EISDIR);
 
     if (S_ISFIFO (mode))
         return localised (L"IDS_SAVE_TARGET_PIPE");
@@ -58,7 +65,7 @@ Target examineTarget (const juce::String& path)
     if (::lstat (path.toRawUTF8(), &own) != 0)
     {
         if (errno != ENOENT)
-            target.refusal = std::strerror (errno);
+            target.refusal = reason (errno);
 
         return target;
     }
@@ -70,7 +77,7 @@ Target examineTarget (const juce::String& path)
         if (::stat (path.toRawUTF8(), &target.info) != 0)
         {
             target.refusal = errno == ENOENT ? localised (L"IDS_SAVE_TARGET_DANGLING_LINK")
-                                             : juce::String (std::strerror (errno));
+                                             : reason (errno);
             return target;
         }
 
@@ -78,7 +85,7 @@ Target examineTarget (const juce::String& path)
 
         if (::realpath (path.toRawUTF8(), resolved) == nullptr)
         {
-            target.refusal = std::strerror (errno);
+            target.refusal = reason (errno);
             return target;
         }
 

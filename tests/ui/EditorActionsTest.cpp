@@ -4,6 +4,8 @@
 #include "engine/ProcessingRun.h"
 #include "engine/ResultComposition.h"
 #include "localisation/LocalisedStringTables.h"
+#include "tests/localisation/LocaleFolder.h"
+#include "tests/localisation/ScopedEnvironment.h"
 #include "tests/support/TestHelpers.h"
 #include "tests/ui/EditorTestFixture.h"
 #include "tests/ui/ScopedTmpfs.h"
@@ -460,7 +462,8 @@ TEST_F (EditorActionsTest, saveRefusesTargetsThatAreNotRegularFiles)
 }
 
 // The question and the failures speak the UI language, with the file's name where that language
-// puts it; a reason that comes from the system follows as the system gives it.
+// puts it; a reason that comes from the system follows in that language too, where the system has
+// it so (its catalogue for the language and a locale of it are installed), else in English.
 TEST_F (EditorActionsTest, saveQuestionAndFailuresSpeakTheUiLanguage)
 {
     struct LanguageRestorer
@@ -468,6 +471,16 @@ TEST_F (EditorActionsTest, saveQuestionAndFailuresSpeakTheUiLanguage)
         ~LanguageRestorer() { gCurrentLanguage = saved; }
         const std::wstring saved = gCurrentLanguage;
     } restoreLanguage;
+
+    const LocaleFolder locales { "de_DE.UTF-8", "ja_JP.UTF-8" };
+    ASSERT_TRUE (locales.made) << "localedef could not make the test's locales (package locales)";
+    const ScopedEnvironmentVariable locpath ("LOCPATH", locales.path()), languages ("LANGUAGE", std::nullopt);
+    const auto systemSays = [] (const char* language, const char* text)
+    {
+        return juce::File ("/usr/share/locale/" + juce::String (language) + "/LC_MESSAGES/libc.mo").existsAsFile()
+                   ? utf8 (text)
+                   : juce::String (std::strerror (ELOOP));
+    };
 
     gResultImage = makeGradient (40, 30);
 
@@ -477,21 +490,21 @@ TEST_F (EditorActionsTest, saveQuestionAndFailuresSpeakTheUiLanguage)
         juce::String title, ok, cancel, replace, pipe, type, loop;
     };
 
-    const Language languages[] = {
+    const Language uiLanguages[] = {
         { L"de-DE", "Speichern", utf8 ("Bestätigen"), "Abbrechen",
           utf8 ("Eine Datei namens „ohne.JPG“ ist bereits vorhanden. Möchten Sie sie ersetzen?"),
           utf8 ("„fifo.png“ konnte nicht gespeichert werden. Es handelt sich um eine Pipe, nicht um eine Datei."),
           utf8 ("„photo.bmp“ konnte nicht gespeichert werden. Es können nur Bilder im Format PNG (.png) oder JPEG "
                 "(.jpg, .jpeg) gespeichert werden."),
-          utf8 ("„loop.png“ konnte nicht gespeichert werden. ") + juce::String (std::strerror (ELOOP)) },
+          utf8 ("„loop.png“ konnte nicht gespeichert werden. ") + systemSays ("de", "Zu viele Ebenen aus symbolischen Links") },
         { L"ja-JP", utf8 ("保存"), "OK", utf8 ("キャンセル"),
           utf8 ("「ohne.JPG」という名前のファイルは既に存在します。置き換えますか？"),
           utf8 ("「fifo.png」を保存できませんでした。これはパイプであり、ファイルではありません。"),
           utf8 ("「photo.bmp」を保存できませんでした。保存できるのは PNG (.png) と JPEG (.jpg、.jpeg) の画像だけです。"),
-          utf8 ("「loop.png」を保存できませんでした。") + juce::String (std::strerror (ELOOP)) },
+          utf8 ("「loop.png」を保存できませんでした。") + systemSays ("ja", "シンボリックリンクの階層が多すぎます") },
     };
 
-    for (const auto& language : languages)
+    for (const auto& language : uiLanguages)
     {
         SCOPED_TRACE (juce::String (language.tag));
         gCurrentLanguage = language.tag;
