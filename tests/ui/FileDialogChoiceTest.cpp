@@ -1,3 +1,4 @@
+#include "localisation/ProcessCharacterType.h"
 #include "tests/support/TestHelpers.h"
 #include "tests/ui/FrameworkChooserUser.h"
 #include "tests/ui/StandInZenity.h"
@@ -5,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include <fnmatch.h>
@@ -235,6 +238,91 @@ TEST (FileDialogChoiceTest, theDesktopDialogRunsUnderAUtf8LocaleInTheMessagesLan
             else
                 EXPECT_EQ (environment[variable], value) << variable;
         }
+    }
+}
+
+// The language gettext gives the dialog's own texts in, from its environment: LANGUAGE where the
+// locale for messages is not C or POSIX, else that locale's language; empty for English (C.UTF-8
+// without LANGUAGE too).
+juce::String messagesLanguageOf (const juce::StringPairArray& environment)
+{
+    juce::String locale;
+
+    for (const auto* name : { "LC_ALL", "LC_MESSAGES", "LANG" })
+    {
+        if (environment[name].isNotEmpty())
+        {
+            locale = environment[name];
+            break;
+        }
+    }
+
+    if (locale.isEmpty() || locale == "C" || locale == "POSIX")
+        return {};
+
+    if (environment["LANGUAGE"].isNotEmpty())
+        return environment["LANGUAGE"];
+
+    return locale.startsWith ("C.") ? juce::String() : locale.upToFirstOccurrenceOf (".", false, false);
+}
+
+// The program gives itself a UTF-8 character type at start where the user's locale has none
+// (so that typed letters are kept): the desktop's dialog still runs under UTF-8 and speaks the
+// language it spoke before.
+TEST (FileDialogChoiceTest, theProgramsOwnUtf8CharacterTypeLeavesTheDialogsCharacterSetAndLanguage)
+{
+    TemporaryFolder noLocales, locales;
+    const auto empty = noLocales.folder.getFullPathName();
+    const auto installed = locales.folder.getFullPathName();
+    ASSERT_TRUE (makeLocale (locales.folder, "de_DE", "UTF-8") && makeLocale (locales.folder, "de_DE", "ISO-8859-1"))
+        << "localedef could not make the German locales (package locales)";
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<const char*, juce::String>> environment;
+    };
+
+    const Case cases[] = {
+        { "no locale at all", {} },
+        { "LANG=POSIX and a LANGUAGE", { { "LANG", "POSIX" }, { "LANGUAGE", "de" } } },
+        { "a locale that is not installed", { { "LANG", "en_GB.UTF-8" }, { "LOCPATH", empty } } },
+        { "an installed Latin-1 locale in LC_ALL", { { "LC_ALL", "de_DE.ISO-8859-1" }, { "LOCPATH", installed } } },
+        { "LC_ALL=C over an installed UTF-8 locale", { { "LC_ALL", "C" }, { "LANG", "de_DE.UTF-8" }, { "LOCPATH", installed } } },
+        { "an installed UTF-8 locale with C characters", { { "LANG", "de_DE.UTF-8" }, { "LC_CTYPE", "C" }, { "LOCPATH", installed } } },
+        { "an installed UTF-8 locale", { { "LANG", "de_DE.UTF-8" }, { "LOCPATH", installed } } },
+    };
+
+    const auto dialogRun = []
+    {
+        StandInZenity desktopDialog;
+        desktopDialog.cancel();
+        FileDialog (FileDialog::Purpose::save, juce::String::fromUTF8 ("Speichern unter …"), juce::File(), patterns).show();
+        return std::make_pair (desktopDialog.lastCharacterSet(), messagesLanguageOf (desktopDialog.lastEnvironment()));
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const NoLocaleVariables none;
+        // The categories the program's start may set in place of LC_ALL.
+        std::vector<std::unique_ptr<ScopedEnvironment>> set;
+
+        for (const auto* category : { "LC_COLLATE", "LC_MONETARY", "LC_NUMERIC", "LC_TIME", "LC_PAPER", "LC_NAME",
+                                      "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION" })
+            set.push_back (std::make_unique<ScopedEnvironment> (category, nullptr));
+
+        for (const auto& [variable, value] : c.environment)
+            set.push_back (std::make_unique<ScopedEnvironment> (variable, value.toRawUTF8()));
+
+        const auto before = dialogRun();
+        giveProcessUtf8CharacterType();
+        const auto after = dialogRun();
+        std::setlocale (LC_CTYPE, "C");
+
+        EXPECT_EQ (before.first, "UTF-8");
+        EXPECT_EQ (after.first, "UTF-8");
+        EXPECT_EQ (after.second, before.second);
     }
 }
 
