@@ -1,5 +1,7 @@
 #include "engine/PhotoHeader.h"
 
+#include "engine/PngChunks.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -8,11 +10,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -156,18 +160,39 @@ std::optional<PhotoHeader> readJpeg (HeaderReader& reader)
     return {};
 }
 
-std::optional<PhotoHeader> readPng (const std::vector<unsigned char>& head)
+// A photo's picture data comes in chunks of kilobytes (libpng writes 8 KB), so even a gigabyte
+// of it has far fewer chunks than this. The header looks no further; the bytes are checked in
+// full before they are decoded.
+constexpr std::uint64_t maxPngHeaderChunks = 1 << 20;
+
+std::optional<PhotoHeader> readPng (const std::vector<unsigned char>& head, HeaderReader& reader, int fileDescriptor)
 {
     // The first chunk must be IHDR: length 13, type, width, height.
     if (head.size() < 24 || bigEndian (head.data() + 8, 4) != 13 || std::memcmp (head.data() + 12, "IHDR", 4) != 0)
         return {};
 
-    return sized (PhotoFormat::png, bigEndian (head.data() + 16, 4), bigEndian (head.data() + 20, 4));
+    const auto header = sized (PhotoFormat::png, bigEndian (head.data() + 16, 4), bigEndian (head.data() + 20, 4));
+    struct stat status {};
+
+    if (! header || ::fstat (fileDescriptor, &status) != 0)
+        return {};
+
+    // A file larger than its picture can need is refused unread, and its chunks are not walked.
+    const auto size = (std::uint64_t) status.st_size;
+
+    if (size <= largestPhotoFileBytes (*header)
+        && ! pngChunksFitInFile (size, [&reader] (std::uint64_t offset, unsigned char* destination, size_t count)
+                                 { return reader.read ((std::streamoff) offset, destination, count) ? count : 0; },
+                                 maxPngHeaderChunks))
+        return {};
+
+    return header;
 }
 
-// ImageWidth, ImageLength and Compression of the first directory, the picture the decoder reads.
-// libtiff takes the first of a repeated tag and reads a value given more than once (per sample)
-// from elsewhere in the file: such entries are refused rather than read otherwise.
+// ImageWidth, ImageLength, Compression, TileWidth and TileLength of the first directory, the
+// picture the decoder reads. libtiff takes the first of a repeated tag and reads a value given
+// more than once (per sample) from elsewhere in the file: such entries are refused rather than
+// read otherwise.
 std::optional<PhotoHeader> readTiff (HeaderReader& reader, bool little)
 {
     const auto number = [little] (const unsigned char* p, int count)
@@ -184,8 +209,9 @@ std::optional<PhotoHeader> readTiff (HeaderReader& reader, bool little)
         return {};
 
     const auto entries = number (bytes, 2);
-    std::uint32_t width = 0, height = 0, compression = 1; // none unless the directory says otherwise
-    bool seen[3] = {};
+    constexpr std::uint32_t tags[] = { 256, 257, 259, 322, 323 };
+    std::uint32_t values[] = { 0, 0, 1, 0, 0 }; // no compression, and no tiles, unless given
+    bool seen[std::size (tags)] = {};
 
     for (std::uint32_t i = 0; i < entries; ++i)
     {
@@ -194,30 +220,28 @@ std::optional<PhotoHeader> readTiff (HeaderReader& reader, bool little)
 
         const auto tag = number (bytes, 2);
         const auto type = number (bytes + 2, 2);
+        const auto index = (size_t) (std::find (std::begin (tags), std::end (tags), tag) - std::begin (tags));
 
-        if (tag != 256 && tag != 257 && tag != 259)
+        if (index == std::size (tags))
             continue;
 
-        auto& alreadySeen = seen[tag == 256 ? 0 : tag == 257 ? 1 : 2];
-
-        if (alreadySeen || number (bytes + 4, 4) != 1)
+        if (seen[index] || number (bytes + 4, 4) != 1)
             return {};
 
-        alreadySeen = true;
+        seen[index] = true;
 
         // SHORT or LONG, the value itself in the entry.
-        std::uint32_t value = 0;
         if (type == 3)
-            value = number (bytes + 8, 2);
+            values[index] = number (bytes + 8, 2);
         else if (type == 4)
-            value = number (bytes + 8, 4);
+            values[index] = number (bytes + 8, 4);
         else
             return {};
-
-        (tag == 256 ? width : tag == 257 ? height : compression) = value;
     }
 
-    if (! isPhotoTiffCompression (compression))
+    const auto [width, height, compression, tileWidth, tileLength] = values;
+
+    if (! isPhotoTiffCompression (compression) || ! isPhotoTiffTile (width, height, tileWidth, tileLength))
         return {};
 
     return sized (PhotoFormat::tiff, width, height);
@@ -421,6 +445,19 @@ bool isPhotoTiffCompression (std::uint32_t compression)
     }
 }
 
+bool isPhotoTiffTile (std::uint32_t width, std::uint32_t height, std::uint32_t tileWidth, std::uint32_t tileLength)
+{
+    constexpr std::uint64_t writersTilePixels = 1024 * 1024;
+    const auto roundedUp = [] (std::uint32_t side) { return ((std::uint64_t) side + 15) / 16 * 16; };
+
+    std::uint64_t picturePixels = 0;
+
+    if (__builtin_mul_overflow (roundedUp (width), roundedUp (height), &picturePixels))
+        picturePixels = UINT64_MAX;
+
+    return (std::uint64_t) tileWidth * tileLength <= std::max (picturePixels, writersTilePixels);
+}
+
 std::optional<PhotoHeader> readPhotoHeader (int fileDescriptor)
 {
     HeaderReader reader (fileDescriptor);
@@ -431,7 +468,7 @@ std::optional<PhotoHeader> readPhotoHeader (int fileDescriptor)
         return readJpeg (reader);
 
     if (startsWith (head, "\x89PNG\r\n\x1a\n", 8))
-        return readPng (head);
+        return readPng (head, reader, fileDescriptor);
 
     if (startsWith (head, "II\x2a\x00", 4))
         return readTiff (reader, true);

@@ -31,7 +31,8 @@ struct PhotoHeader
 // header cannot be read, that claims no pixels, or a TIFF whose compression is not one a photo
 // needs; nothing either for a header that the decoder would read otherwise (a TIFF that repeats
 // its size or compression, stuffed bytes where a JPEG marker belongs, a PNM number not ended by
-// whitespace). A JPEG's size is the stored one: an EXIF orientation may swap width and height
+// whitespace). Nothing for a PNG with a chunk that claims more bytes than the file holds, or a
+// TIFF whose tiles are far larger than its picture (isPhotoTiffTile). A JPEG's size is the stored one: an EXIF orientation may swap width and height
 // when it is decoded.
 std::optional<PhotoHeader> readPhotoHeader (int fileDescriptor);
 
@@ -39,6 +40,15 @@ std::optional<PhotoHeader> readPhotoHeader (int fileDescriptor);
 // The library would hand others (WebP, ZSTD, LZMA, JBIG, old-style JPEG, ...) to decoders that
 // no photo needs and whose records are worse.
 bool isPhotoTiffCompression (std::uint32_t compression);
+
+// Whether a TIFF tile of tileWidth x tileLength can be a photo's of width x height: it covers no
+// more pixels than the picture with its sides rounded up to 16 (tiles come in multiples of 16,
+// and one such tile holds the whole picture) or than 1024 x 1024 (writers tile small pictures
+// too, usually by 256 or 512). The decoder holds and inflates a whole tile at a time, so a larger
+// one is padding that a few bytes can make gigabytes. A side of 0 (not given) passes: libtiff
+// refuses such a directory. Strips need no such bound: libtiff decodes no more of a strip than
+// the picture's rows.
+bool isPhotoTiffTile (std::uint32_t width, std::uint32_t height, std::uint32_t tileWidth, std::uint32_t tileLength);
 
 // The bytes the image library's matrices take, in all, while it decodes this header's picture in
 // colour, for a JPEG reduced by 1, 2, 4 or 8 (other formats are decoded whole): measured on the

@@ -2,6 +2,7 @@
 #include "engine/ImageBuffers.h"
 #include "engine/ImageConversion.h"
 #include "engine/MemoryBudget.h"
+#include "engine/PhotoFile.h"
 #include "engine/PhotoOpening.h"
 #include "engine/ProcFields.h"
 #include "tests/engine/PhotoFiles.h"
@@ -10,6 +11,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <fstream>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -466,4 +469,90 @@ TEST (ImageAllocation, failedAllocationsThrowInsteadOfGivingImagesWithoutPixels)
 
     EXPECT_TRUE (copyImage ({}).isNull());
     EXPECT_NE (copyImageOrShare (photo).getPixelData(), photo.getPixelData());
+}
+
+namespace
+{
+// How far the peak resident memory rose while the function ran, in bytes.
+std::uint64_t peakGrowthWhile (const std::function<void()>& function)
+{
+    std::ofstream ("/proc/self/clear_refs") << "5"; // the peak starts again from here
+    const auto before = peakResidentBytes();
+    function();
+    return peakResidentBytes() - before;
+}
+} // namespace
+
+TEST_F (PhotoOpening, aPngChunkThatClaimsMoreThanTheFileHoldsIsRefusedBeforeItsMemoryIsTaken)
+{
+    // A 1 x 1 PNG whose second chunk claims 256 MB and holds a few bytes: the decoder's library
+    // would reserve and clear the 256 MB before it finds the file ended.
+    const auto png = encode (".png", makeRandomMat (1, 1, 1));
+    pretendAvailable (gigabyte);
+
+    for (const auto* type : { "tEXt", "zTXt", "iTXt", "sPLT" })
+    {
+        SCOPED_TRACE (type);
+        const auto file = writeFile (temporary.folder, "photo.png", pngWithChunkAfterHeader (png, type, bytesOf ("Comment"), 1u << 28));
+        ASSERT_LT (file.getSize(), 100);
+
+        PhotoToOpen opened;
+        EXPECT_LT (peakGrowthWhile ([&] { opened = decodePhotoToOpen (file.getFullPathName(), answer (true)); }), 16ull << 20);
+        EXPECT_TRUE (opened.pixels.empty());
+        EXPECT_FALSE (opened.declined);
+    }
+
+    // The same chunk with its true length opens.
+    const auto file = writeFile (temporary.folder, "photo.png", pngWithChunkAfterHeader (png, "tEXt", bytesOf ("Comment"), 7));
+    EXPECT_EQ (decodePhotoToOpen (file.getFullPathName(), answer (true)).pixels.size(), cv::Size (1, 1));
+    EXPECT_EQ (questions, 0);
+}
+
+TEST_F (PhotoOpening, tilesFarLargerThanThePictureAreRefusedBeforeTheirMemoryIsTaken)
+{
+    const auto small = makeRandomMat (16, 16, 1);
+    const auto wide = makeRandomMat (1100, 1000, 2);
+    pretendAvailable (4 * gigabyte);
+
+    const struct
+    {
+        const char* what;
+        std::vector<uchar> bytes;
+        cv::Mat picture; // empty: refused
+    } cases[] = {
+        // The tiles writers use on a small picture, up to 1024 x 1024 pixels.
+        { "16 x 16 in a 256 x 256 tile", tiledTiff (small, 256, 256), small },
+        { "16 x 16 in a 512 x 512 tile", tiledTiff (small, 512, 512), small },
+        { "16 x 16 in a 1024 x 1024 tile", tiledTiff (small, 1024, 1024), small },
+        { "16 x 16 in a 1040 x 1040 tile", tiledTiff (small, 1040, 1040), {} },
+        // One tile for a larger picture: its sides rounded up to 16, and no more.
+        { "1100 x 1000 in one 1104 x 1008 tile", tiledTiff (wide, 1104, 1008), wide },
+        { "1100 x 1000 in one 1120 x 1008 tile", tiledTiff (wide, 1120, 1008), {} },
+        { "1100 x 1000 in 256 x 256 tiles", tiledTiff (wide, 256, 256), wide },
+        // Strips hold no more than the picture's rows, however many rows a strip claims.
+        { "1100 x 1000 in strips of 16 rows", stripedTiff (wide, 16), wide },
+        { "1100 x 1000 in one strip of 65535 rows", stripedTiff (wide, 65535), wide },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto file = writeFile (temporary.folder, "photo.tif", c.bytes);
+        EXPECT_EQ (PhotoFile (file.getFullPathName()).getHeader().has_value(), ! c.picture.empty()); // refused at the header
+        const auto opened = decodePhotoToOpen (file.getFullPathName(), answer (true));
+
+        if (c.picture.empty())
+            EXPECT_TRUE (opened.pixels.empty());
+        else
+            EXPECT_EQ (cv::norm (opened.pixels, c.picture, cv::NORM_INF), 0.0);
+    }
+
+    // A 16 x 16 picture in one tile of 8192 x 8192 pixels that deflate to 200 KB: the decoder would
+    // inflate all 200 MB of it.
+    const auto file = writeFile (temporary.folder, "photo.tif", tiffInOneUniformTile (16, 16, 8192));
+    ASSERT_LT (file.getSize(), 400000);
+    PhotoToOpen opened;
+    EXPECT_LT (peakGrowthWhile ([&] { opened = decodePhotoToOpen (file.getFullPathName(), answer (true)); }), 16ull << 20);
+    EXPECT_TRUE (opened.pixels.empty());
+    EXPECT_EQ (questions, 0);
 }
