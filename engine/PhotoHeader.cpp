@@ -447,7 +447,7 @@ bool isPhotoTiffCompression (std::uint32_t compression)
 
 bool isPhotoTiffTile (std::uint32_t width, std::uint32_t height, std::uint32_t tileWidth, std::uint32_t tileLength)
 {
-    constexpr std::uint64_t writersTilePixels = 1024 * 1024;
+    constexpr std::uint64_t writersTilePixels = 2048 * 2048;
     const auto roundedUp = [] (std::uint32_t side) { return ((std::uint64_t) side + 15) / 16 * 16; };
 
     std::uint64_t picturePixels = 0;

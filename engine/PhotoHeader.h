@@ -43,9 +43,10 @@ bool isPhotoTiffCompression (std::uint32_t compression);
 
 // Whether a TIFF tile of tileWidth x tileLength can be a photo's of width x height: it covers no
 // more pixels than the picture with its sides rounded up to 16 (tiles come in multiples of 16,
-// and one such tile holds the whole picture) or than 1024 x 1024 (writers tile small pictures
-// too, usually by 256 or 512). The decoder holds and inflates a whole tile at a time, so a larger
-// one is padding that a few bytes can make gigabytes. A side of 0 (not given) passes: libtiff
+// and one such tile holds the whole picture) or than 2048 x 2048 (writers tile small pictures
+// too, usually by 256 or 512; such a tile costs the decoder tens of megabytes at most). The
+// decoder holds and inflates a whole tile at a time, so a larger one is padding that a few bytes
+// can make gigabytes. A side of 0 (not given) passes: libtiff
 // refuses such a directory. Strips need no such bound: libtiff decodes no more of a strip than
 // the picture's rows.
 bool isPhotoTiffTile (std::uint32_t width, std::uint32_t height, std::uint32_t tileWidth, std::uint32_t tileLength);

@@ -511,7 +511,8 @@ TEST_F (PhotoOpening, aPngChunkThatClaimsMoreThanTheFileHoldsIsRefusedBeforeItsM
 TEST_F (PhotoOpening, tilesFarLargerThanThePictureAreRefusedBeforeTheirMemoryIsTaken)
 {
     const auto small = makeRandomMat (16, 16, 1);
-    const auto wide = makeRandomMat (1100, 1000, 2);
+    const auto medium = makeRandomMat (300, 200, 2);
+    const auto large = makePortraitLikeMat (2100, 2000, 3);
     pretendAvailable (4 * gigabyte);
 
     const struct
@@ -520,18 +521,18 @@ TEST_F (PhotoOpening, tilesFarLargerThanThePictureAreRefusedBeforeTheirMemoryIsT
         std::vector<uchar> bytes;
         cv::Mat picture; // empty: refused
     } cases[] = {
-        // The tiles writers use on a small picture, up to 1024 x 1024 pixels.
+        // The tiles writers use on a small picture, and larger ones up to 2048 x 2048 pixels.
         { "16 x 16 in a 256 x 256 tile", tiledTiff (small, 256, 256), small },
         { "16 x 16 in a 512 x 512 tile", tiledTiff (small, 512, 512), small },
-        { "16 x 16 in a 1024 x 1024 tile", tiledTiff (small, 1024, 1024), small },
-        { "16 x 16 in a 1040 x 1040 tile", tiledTiff (small, 1040, 1040), {} },
+        { "16 x 16 in a 2048 x 2048 tile", tiledTiff (small, 2048, 2048), small },
+        { "16 x 16 in a 2064 x 2064 tile", tiledTiff (small, 2064, 2064), {} },
+        { "300 x 200 in 256 x 256 tiles", tiledTiff (medium, 256, 256), medium },
         // One tile for a larger picture: its sides rounded up to 16, and no more.
-        { "1100 x 1000 in one 1104 x 1008 tile", tiledTiff (wide, 1104, 1008), wide },
-        { "1100 x 1000 in one 1120 x 1008 tile", tiledTiff (wide, 1120, 1008), {} },
-        { "1100 x 1000 in 256 x 256 tiles", tiledTiff (wide, 256, 256), wide },
+        { "2100 x 2000 in one 2112 x 2000 tile", tiledTiff (large, 2112, 2000), large },
+        { "2100 x 2000 in one 2128 x 2000 tile", tiledTiff (large, 2128, 2000), {} },
         // Strips hold no more than the picture's rows, however many rows a strip claims.
-        { "1100 x 1000 in strips of 16 rows", stripedTiff (wide, 16), wide },
-        { "1100 x 1000 in one strip of 65535 rows", stripedTiff (wide, 65535), wide },
+        { "300 x 200 in strips of 16 rows", stripedTiff (medium, 16), medium },
+        { "300 x 200 in one strip of 65535 rows", stripedTiff (medium, 65535), medium },
     };
 
     for (const auto& c : cases)
