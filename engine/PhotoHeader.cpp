@@ -189,10 +189,10 @@ std::optional<PhotoHeader> readPng (const std::vector<unsigned char>& head, Head
     return header;
 }
 
-// ImageWidth, ImageLength, Compression, TileWidth and TileLength of the first directory, the
-// picture the decoder reads. libtiff takes the first of a repeated tag and reads a value given
-// more than once (per sample) from elsewhere in the file: such entries are refused rather than
-// read otherwise.
+// ImageWidth, ImageLength, Compression, RowsPerStrip, TileWidth and TileLength of the first
+// directory, the picture the decoder reads. libtiff takes the first of a repeated tag and reads a
+// value given more than once (per sample) from elsewhere in the file: such entries are refused
+// rather than read otherwise.
 std::optional<PhotoHeader> readTiff (HeaderReader& reader, bool little)
 {
     const auto number = [little] (const unsigned char* p, int count)
@@ -209,8 +209,8 @@ std::optional<PhotoHeader> readTiff (HeaderReader& reader, bool little)
         return {};
 
     const auto entries = number (bytes, 2);
-    constexpr std::uint32_t tags[] = { 256, 257, 259, 322, 323 };
-    std::uint32_t values[] = { 0, 0, 1, 0, 0 }; // no compression, and no tiles, unless given
+    constexpr std::uint32_t tags[] = { 256, 257, 259, 278, 322, 323 };
+    std::uint32_t values[] = { 0, 0, 1, UINT32_MAX, 0, 0 }; // no compression, one strip, unless given
     bool seen[std::size (tags)] = {};
 
     for (std::uint32_t i = 0; i < entries; ++i)
@@ -239,9 +239,16 @@ std::optional<PhotoHeader> readTiff (HeaderReader& reader, bool little)
             return {};
     }
 
-    const auto [width, height, compression, tileWidth, tileLength] = values;
+    const auto [width, height, compression, rowsPerStrip, tileWidth, tileLength] = values;
+    const auto [widthGiven, heightGiven, compressionGiven, rowsGiven, tileWidthGiven, tileLengthGiven] = seen;
 
-    if (! isPhotoTiffCompression (compression) || ! isPhotoTiffTile (width, height, tileWidth, tileLength))
+    if (! isPhotoTiffCompression (compression))
+        return {};
+
+    // libtiff tiles a picture that gives either side of a tile, the other side then being the
+    // picture's width or the rows of a strip.
+    if ((tileWidthGiven || tileLengthGiven)
+        && ! isPhotoTiffTile (width, height, tileWidthGiven ? tileWidth : width, tileLengthGiven ? tileLength : rowsPerStrip))
         return {};
 
     return sized (PhotoFormat::tiff, width, height);

@@ -32,8 +32,8 @@ struct PhotoHeader
 // needs; nothing either for a header that the decoder would read otherwise (a TIFF that repeats
 // its size or compression, stuffed bytes where a JPEG marker belongs, a PNM number not ended by
 // whitespace). Nothing for a PNG with a chunk that claims more bytes than the file holds, or a
-// TIFF whose tiles are far larger than its picture (isPhotoTiffTile). A JPEG's size is the stored one: an EXIF orientation may swap width and height
-// when it is decoded.
+// TIFF whose tiles are far larger than its picture (isPhotoTiffTile). A JPEG's size is the
+// stored one: an EXIF orientation may swap width and height when it is decoded.
 std::optional<PhotoHeader> readPhotoHeader (int fileDescriptor);
 
 // The compressions a photo needs in a TIFF: none, LZW, PackBits, Deflate (both codes) and JPEG.
@@ -46,9 +46,8 @@ bool isPhotoTiffCompression (std::uint32_t compression);
 // and one such tile holds the whole picture) or than 2048 x 2048 (writers tile small pictures
 // too, usually by 256 or 512; such a tile costs the decoder tens of megabytes at most). The
 // decoder holds and inflates a whole tile at a time, so a larger one is padding that a few bytes
-// can make gigabytes. A side of 0 (not given) passes: libtiff
-// refuses such a directory. Strips need no such bound: libtiff decodes no more of a strip than
-// the picture's rows.
+// can make gigabytes. Strips need no such bound: libtiff decodes no more of a strip than the
+// picture's rows.
 bool isPhotoTiffTile (std::uint32_t width, std::uint32_t height, std::uint32_t tileWidth, std::uint32_t tileLength);
 
 // The bytes the image library's matrices take, in all, while it decodes this header's picture in

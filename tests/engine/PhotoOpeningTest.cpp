@@ -527,6 +527,8 @@ TEST_F (PhotoOpening, tilesFarLargerThanThePictureAreRefusedBeforeTheirMemoryIsT
         { "16 x 16 in a 2048 x 2048 tile", tiledTiff (small, 2048, 2048), small },
         { "16 x 16 in a 2064 x 2064 tile", tiledTiff (small, 2064, 2064), {} },
         { "300 x 200 in 256 x 256 tiles", tiledTiff (medium, 256, 256), medium },
+        // libtiff takes a TileWidth alone for tiles as long as the strips.
+        { "16 x 16 in strips of 8192 rows, with a TileWidth of 8192", tiffWithExtraEntries (stripedTiff (small, 8192), { { 322, 4, 8192 } }), {} },
         // One tile for a larger picture: its sides rounded up to 16, and no more.
         { "2100 x 2000 in one 2112 x 2000 tile", tiledTiff (large, 2112, 2000), large },
         { "2100 x 2000 in one 2128 x 2000 tile", tiledTiff (large, 2128, 2000), {} },
