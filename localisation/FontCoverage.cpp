@@ -1,6 +1,6 @@
 #include "localisation/FontCoverage.h"
 #include "localisation/FontconfigCollection.h"
-#include "localisation/FreeTypeFaceNames.h"
+#include "localisation/FreeTypeFaces.h"
 #include "localisation/UnicodeConversion.h"
 
 #include <algorithm>
@@ -116,15 +116,15 @@ FontCoverage::FontCoverage (FcConfig* config)
 
 FontCoverage::~FontCoverage() = default;
 
-std::optional<FontCoverage::Names> FontCoverage::namesOf (size_t face) const
+std::optional<FontCoverage::Description> FontCoverage::describe (size_t face) const
 {
-    const std::lock_guard<std::mutex> guard (namesLock);
+    const std::lock_guard<std::mutex> guard (freeTypeLock);
 
-    if (freeTypeNames == nullptr)
-        freeTypeNames = std::make_unique<FreeTypeFaceNames>();
+    if (freeTypeFaces == nullptr)
+        freeTypeFaces = std::make_unique<FreeTypeFaces>();
 
-    if (const auto names = freeTypeNames->of (faces[face].font))
-        return Names { names->family, names->style };
+    if (const auto description = freeTypeFaces->describe (faces[face].font))
+        return Description { description->family, description->style, description->emPerHeight };
 
     return std::nullopt;
 }
@@ -134,7 +134,7 @@ std::optional<size_t> FontCoverage::findFace (const std::wstring& family, const 
     struct Candidate
     {
         size_t face;
-        Names names;
+        Description names;
     };
 
     // FreeType's family name is nearly always one of fontconfig's names for the face: only those
@@ -150,7 +150,7 @@ std::optional<size_t> FontCoverage::findFace (const std::wstring& family, const 
             if (onlyNamedSo && std::find (names.begin(), names.end(), family) == names.end())
                 continue;
 
-            if (auto freeType = namesOf (face); freeType && freeType->family == family)
+            if (auto freeType = describe (face); freeType && freeType->family == family)
                 found.push_back ({ face, std::move (*freeType) });
         }
 
@@ -187,13 +187,19 @@ bool FontCoverage::covers (size_t face, char32_t character) const
     return face < faces.size() && FcCharSetHasChar (faces[face].characters, static_cast<FcChar32> (character)) == FcTrue;
 }
 
+float FontCoverage::emPerHeight (size_t face) const
+{
+    const auto description = face < faces.size() ? describe (face) : std::nullopt;
+    return description ? description->emPerHeight : 1.0f;
+}
+
 std::vector<std::wstring> FontCoverage::familiesCovering (char32_t character) const
 {
     std::vector<std::wstring> result;
 
     for (const auto face : preferenceOrder)
         if (covers (face, character))
-            if (const auto names = namesOf (face))
+            if (const auto names = describe (face))
                 if (std::find (result.begin(), result.end(), names->family) == result.end())
                     result.push_back (names->family);
 

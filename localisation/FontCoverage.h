@@ -2,7 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
-class FreeTypeFaceNames;
+class FreeTypeFaces;
 
 #include <cstddef>
 #include <memory>
@@ -13,7 +13,7 @@ class FreeTypeFaceNames;
 
 // Which characters the faces JUCE can draw hold, by fontconfig's coverage tables, and which
 // families to draw a character with that a face lacks. Fontconfig's lists are read when it is
-// made; a face's FreeType names (JUCE's names for it) only when a query needs them, since
+// made; what FreeType tells of a face (JUCE's names for it) only when a query needs them, since
 // opening every installed face takes a while. Safe to query from several threads.
 class FontCoverage
 {
@@ -33,6 +33,10 @@ public:
 
     bool covers (size_t face, char32_t character) const;
 
+    // The face's em square as a share of the height JUCE scales it by (1 when unknown): a face
+    // drawn beside another at the same point size is scaled by the ratio of theirs.
+    float emPerHeight (size_t face) const;
+
     // The families with a face that holds `character`, each once, in fontconfig's order of
     // preference for sans-serif text in the user's language.
     std::vector<std::wstring> familiesCovering (char32_t character) const;
@@ -45,17 +49,18 @@ private:
         std::vector<std::wstring> fontconfigFamilies;
     };
 
-    struct Names
+    struct Description
     {
         std::wstring family, style;
+        float emPerHeight;
     };
 
-    std::optional<Names> namesOf (size_t face) const;
+    std::optional<Description> describe (size_t face) const;
 
     std::unique_ptr<FcFontSet, decltype (&FcFontSetDestroy)> fonts { nullptr, FcFontSetDestroy };
     std::vector<Face> faces;
     std::vector<size_t> preferenceOrder; // indices into faces
 
-    mutable std::mutex namesLock;
-    mutable std::unique_ptr<FreeTypeFaceNames> freeTypeNames;
+    mutable std::mutex freeTypeLock;
+    mutable std::unique_ptr<FreeTypeFaces> freeTypeFaces;
 };

@@ -1,5 +1,5 @@
 #include "localisation/FontconfigCollection.h"
-#include "localisation/FreeTypeFaceNames.h"
+#include "localisation/FreeTypeFaces.h"
 #include "localisation/UnicodeConversion.h"
 
 #include <algorithm>
@@ -91,7 +91,7 @@ std::vector<FontFamily> listFontconfigFamilies (FcConfig* config)
     if (fonts == nullptr)
         return {};
 
-    FreeTypeFaceNames freeTypeNames;
+    FreeTypeFaces freeTypeFaces;
     std::vector<FontFamily> result;
     std::unordered_map<std::wstring, size_t> indexByName;
 
@@ -103,12 +103,12 @@ std::vector<FontFamily> listFontconfigFamilies (FcConfig* config)
             continue;
 
         // A face without a (readable) family name is no family anyone can ask for.
-        const auto names = freeTypeNames.of (font);
+        const auto face = freeTypeFaces.describe (font);
 
-        if (! names)
+        if (! face)
             continue;
 
-        const auto& name = names->family;
+        const auto& name = face->family;
 
         auto [position, added] = indexByName.emplace (name, result.size());
 

@@ -21,8 +21,7 @@ FallbackTypeface::FallbackTypeface (juce::Typeface::Ptr ui, std::shared_ptr<cons
       uiFace (std::move (ui)),
       coverage (std::move (fontCoverage))
 {
-    faces.push_back (uiFace);
-    coverageFaces.push_back (coverage->findFace (toWide (getName()), toWide (getStyle())));
+    faces.push_back ({ uiFace, coverage->findFace (toWide (getName()), toWide (getStyle())), 1.0f });
 }
 
 FallbackTypeface::~FallbackTypeface() = default;
@@ -42,7 +41,8 @@ float FallbackTypeface::getStringWidth (const juce::String& text)
     float width = 0.0f;
 
     for (const auto& run : runs)
-        width += faceAt (run.face)->getStringWidth (run.text);
+        if (const auto face = faceAt (run.face))
+            width += face->typeface->getStringWidth (run.text) * face->scale;
 
     return width;
 }
@@ -62,32 +62,44 @@ void FallbackTypeface::getGlyphPositions (const juce::String& text, juce::Array<
 
     for (const auto& run : runs)
     {
+        const auto face = faceAt (run.face);
+
+        if (! face)
+            continue;
+
         juce::Array<int> runGlyphs;
         juce::Array<float> runOffsets;
-        faceAt (run.face)->getGlyphPositions (run.text, runGlyphs, runOffsets);
+        face->typeface->getGlyphPositions (run.text, runGlyphs, runOffsets);
 
         for (int i = 0; i < runGlyphs.size(); ++i)
         {
             glyphs.add (glyphOfFace (run.face, runGlyphs.getUnchecked (i)));
-            xOffsets.add (x + runOffsets[i + 1]);
+            xOffsets.add (x + runOffsets[i + 1] * face->scale);
         }
 
-        x += runOffsets.isEmpty() ? 0.0f : runOffsets.getLast();
+        x += runOffsets.isEmpty() ? 0.0f : runOffsets.getLast() * face->scale;
     }
 }
 
 bool FallbackTypeface::getOutlineForGlyph (int glyphNumber, juce::Path& path)
 {
-    if (const auto face = faceAt (static_cast<size_t> (glyphNumber >> faceShift)))
-        return face->getOutlineForGlyph (glyphNumber & glyphMask, path);
+    const auto face = faceAt (static_cast<size_t> (glyphNumber >> faceShift));
 
-    return false;
+    if (! face || ! face->typeface->getOutlineForGlyph (glyphNumber & glyphMask, path))
+        return false;
+
+    if (face->scale != 1.0f)
+        path.applyTransform (juce::AffineTransform::scale (face->scale));
+
+    return true;
 }
 
 juce::EdgeTable* FallbackTypeface::getEdgeTableForGlyph (int glyphNumber, const juce::AffineTransform& transform, float fontHeight)
 {
     if (const auto face = faceAt (static_cast<size_t> (glyphNumber >> faceShift)))
-        return face->getEdgeTableForGlyph (glyphNumber & glyphMask, transform, fontHeight);
+        return face->typeface->getEdgeTableForGlyph (glyphNumber & glyphMask,
+                                                     juce::AffineTransform::scale (face->scale).followedBy (transform),
+                                                     fontHeight * face->scale);
 
     return nullptr;
 }
@@ -130,7 +142,7 @@ std::vector<FallbackTypeface::Run> FallbackTypeface::splitIntoRuns (const juce::
 size_t FallbackTypeface::faceFor (juce::juce_wchar character)
 {
     // Control characters are the layout's business, not a face's: they stay with the UI face.
-    if (character < 0x20 || ! coverageFaces.front())
+    if (character < 0x20 || ! faces.front().inCoverage)
         return 0;
 
     const auto code = static_cast<uint32_t> (character);
@@ -153,7 +165,7 @@ size_t FallbackTypeface::findFaceFor (juce::juce_wchar character)
 
     // The UI face first, then the faces already taken on, so that a text keeps to few faces.
     for (size_t face = 0; face < faces.size(); ++face)
-        if (coverageFaces[face] && coverage->covers (*coverageFaces[face], code))
+        if (faces[face].inCoverage && coverage->covers (*faces[face].inCoverage, code))
             return face;
 
     if (faces.size() >= unknown)
@@ -172,16 +184,20 @@ size_t FallbackTypeface::findFaceFor (juce::juce_wchar character)
         if (! coverageFace || ! coverage->covers (*coverageFace, code))
             continue;
 
-        faces.push_back (juce::Typeface::createSystemTypefaceFor (juce::Font (name, getStyle(), 1.0f)));
-        coverageFaces.push_back (coverageFace);
+        const auto scale = coverage->emPerHeight (*faces.front().inCoverage) / coverage->emPerHeight (*coverageFace);
+        faces.push_back ({ juce::Typeface::createSystemTypefaceFor (juce::Font (name, getStyle(), 1.0f)), coverageFace, scale });
         return faces.size() - 1;
     }
 
     return 0;
 }
 
-juce::Typeface::Ptr FallbackTypeface::faceAt (size_t index) const
+std::optional<FallbackTypeface::DrawingFace> FallbackTypeface::faceAt (size_t index) const
 {
     const std::lock_guard<std::mutex> guard (lock);
-    return index < faces.size() ? faces[index] : nullptr;
+
+    if (index < faces.size())
+        return faces[index];
+
+    return std::nullopt;
 }

@@ -16,7 +16,9 @@
 // with an installed face that does: one already in use when it can, else the first family
 // fontconfig prefers. A character no face holds keeps the UI face's missing-glyph box. Ascent,
 // descent and point size are the UI face's, so lines keep their height, and a text the UI face
-// holds entirely is measured and drawn exactly as by the UI face alone.
+// holds entirely is measured and drawn exactly as by the UI face alone. Another face draws at
+// the UI face's point size (the same em square), not at its own idea of the font height, which
+// would make Thai, with its tall ascender and descender, tiny beside Latin letters.
 //
 // Glyph numbers carry the drawing face above bit 21: the UI face's glyphs keep their numbers.
 // Safe to use from several threads.
@@ -43,18 +45,24 @@ private:
         juce::String text;
     };
 
+    struct DrawingFace
+    {
+        juce::Typeface::Ptr typeface;
+        std::optional<size_t> inCoverage; // the face in `coverage`
+        float scale;                      // from its own normalised size to the UI face's
+    };
+
     // The text cut where the drawing face changes; nothing when the UI face holds it all.
     std::vector<Run> splitIntoRuns (const juce::String& text);
     size_t faceFor (juce::juce_wchar character);
     size_t findFaceFor (juce::juce_wchar character);
-    juce::Typeface::Ptr faceAt (size_t index) const;
+    std::optional<DrawingFace> faceAt (size_t index) const;
 
     const juce::Typeface::Ptr uiFace;
     const std::shared_ptr<const FontCoverage> coverage;
 
     mutable std::mutex lock;
-    std::vector<juce::Typeface::Ptr> faces;                 // the UI face first, then fallbacks as found
-    std::vector<std::optional<size_t>> coverageFaces;       // each one's face in `coverage`
+    std::vector<DrawingFace> faces;                         // the UI face first, then fallbacks as found
     static constexpr uint8_t unknown = 0xff;                // also the limit on the number of faces
     std::unordered_map<uint32_t, std::array<uint8_t, 256>> faceByBlock; // per 256 code points
 

@@ -89,10 +89,18 @@ TEST_P (FallbackTypefaceTest, drawsEachCharacterWithAFaceThatHoldsIt)
             continue;
         }
 
+        // Another face's letter is drawn at the UI face's point size: the same em square.
         bool fromAFaceThatHoldsIt = false;
 
         for (const auto& family : coverage.familiesCovering ((char32_t) character))
-            fromAFaceThatHoldsIt = fromAFaceThatHoldsIt || drawn == outlineIn (family.c_str(), uiFace->getStyle(), character);
+        {
+            const auto face = coverage.findFace (family, uiFace->getStyle().toWideCharPointer());
+            ASSERT_TRUE (face);
+            const auto scale = coverage.emPerHeight (*uiInCoverage) / coverage.emPerHeight (*face);
+            auto scaled = outlineIn (family.c_str(), uiFace->getStyle(), character);
+            scaled.applyTransform (juce::AffineTransform::scale (scale));
+            fromAFaceThatHoldsIt = fromAFaceThatHoldsIt || drawn == scaled;
+        }
 
         EXPECT_TRUE (fromAFaceThatHoldsIt);
         ++fromOtherFaces;

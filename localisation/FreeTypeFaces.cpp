@@ -1,4 +1,4 @@
-#include "localisation/FreeTypeFaceNames.h"
+#include "localisation/FreeTypeFaces.h"
 
 namespace
 {
@@ -15,19 +15,19 @@ std::wstring bytesAsCharacters (const char* bytes)
 }
 } // namespace
 
-FreeTypeFaceNames::FreeTypeFaceNames()
+FreeTypeFaces::FreeTypeFaces()
 {
     if (FT_Init_FreeType (&library) != 0)
         library = nullptr;
 }
 
-FreeTypeFaceNames::~FreeTypeFaceNames()
+FreeTypeFaces::~FreeTypeFaces()
 {
     if (library != nullptr)
         FT_Done_FreeType (library);
 }
 
-std::optional<FreeTypeFaceNames::Names> FreeTypeFaceNames::of (FcPattern* font)
+std::optional<FreeTypeFaces::Description> FreeTypeFaces::describe (FcPattern* font)
 {
     FcChar8* file = nullptr;
     int index = 0;
@@ -42,23 +42,28 @@ std::optional<FreeTypeFaceNames::Names> FreeTypeFaceNames::of (FcPattern* font)
     // faces themselves, and the instances share their face's names.
     std::pair<std::string, int> face { reinterpret_cast<const char*> (file), index & 0xffff };
 
-    if (const auto known = names.find (face); known != names.end())
+    if (const auto known = descriptions.find (face); known != descriptions.end())
         return known->second;
 
-    return names[face] = read (face.first, face.second);
+    return descriptions[face] = read (face.first, face.second);
 }
 
-std::optional<FreeTypeFaceNames::Names> FreeTypeFaceNames::read (const std::string& file, int index) const
+std::optional<FreeTypeFaces::Description> FreeTypeFaces::read (const std::string& file, int index) const
 {
     FT_Face face = nullptr;
 
     if (FT_New_Face (library, file.c_str(), index, &face) != 0)
         return std::nullopt;
 
-    std::optional<Names> result;
+    std::optional<Description> result;
 
     if (face->family_name != nullptr && face->family_name[0] != 0)
-        result = Names { bytesAsCharacters (face->family_name), bytesAsCharacters (face->style_name) };
+    {
+        // JUCE's FreeType typeface divides every outline by the ascender less the descender.
+        const auto height = static_cast<float> (face->ascender - face->descender);
+        const auto emPerHeight = height > 0.0f && face->units_per_EM > 0 ? static_cast<float> (face->units_per_EM) / height : 1.0f;
+        result = Description { bytesAsCharacters (face->family_name), bytesAsCharacters (face->style_name), emPerHeight };
+    }
 
     FT_Done_Face (face);
     return result;
