@@ -193,6 +193,22 @@ TEST (DialogPlacementDeathTest, AKeptDialogEndsCleanlyWithOrAfterTheFrameworksSh
     }
 }
 
+// The keeper lives in its dialog's properties; let go of before the dialog, it leaves the dialog
+// alone (no move undone, nothing called on it) however the dialog goes on.
+TEST (DialogPlacement, ADialogOutlivesItsKeeper)
+{
+    juce::AlertWindow alert ("Title", "Message", juce::MessageBoxIconType::NoIcon);
+    centreDialogOver (alert, nullptr);
+    alert.addToDesktop();
+    alert.setVisible (true);
+    testing_support::pumpMessages (20);
+
+    alert.getProperties().clear();
+    alert.setTopLeftPosition (3, 4);
+    testing_support::pumpMessages (20);
+    EXPECT_EQ (alert.getPosition().toString(), "3, 4");
+}
+
 // A dialog with no window to go over goes in the middle of the free area; content that fits keeps
 // its size, and content larger than the display is made smaller until its alert fits.
 TEST (DialogFitting, ContentThatFitsKeepsItsSizeAndLargerContentShrinksIntoTheDisplay)
