@@ -180,8 +180,9 @@ void endKeptDialog (DialogEnd end)
 }
 } // namespace
 
-// A dialog may still be up when the framework shuts down, and go with it or after it; keeping it
-// in place must then end without touching the framework's timers that are already gone.
+// A dialog may still be up when the framework shuts down, and go with it or after it: the process
+// must still end cleanly, with no timer of the dialog's (its keeper's or its window's) left behind
+// in the framework's timer thread that goes first.
 TEST (DialogPlacementDeathTest, AKeptDialogEndsCleanlyWithOrAfterTheFrameworksShutdown)
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");
