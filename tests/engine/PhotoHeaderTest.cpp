@@ -2,6 +2,7 @@
 #include "engine/PhotoFile.h"
 #include "engine/PhotoHeader.h"
 #include "engine/ProcFields.h"
+#include "tests/engine/JpegFiles.h"
 #include "tests/engine/PhotoFiles.h"
 
 #include <gtest/gtest.h>
@@ -407,6 +408,7 @@ TEST (PhotoFile, theDecoderIsHeldToThePictureTheHeaderShowedWhenTheFileChangesAf
     testing_support::TemporaryFolder temporary;
     const auto colour = makeRandomMat (300, 200, 6);
     const auto jpeg = encode (".jpg", colour);
+    const auto progressiveJpeg = encodeWith (".jpg", colour, { cv::IMWRITE_JPEG_PROGRESSIVE, 1 });
 
     const struct
     {
@@ -423,6 +425,10 @@ TEST (PhotoFile, theDecoderIsHeldToThePictureTheHeaderShowedWhenTheFileChangesAf
           encodeWith (".tiff", colour, { cv::IMWRITE_TIFF_COMPRESSION, 50001 }), false },
         { "TIFF of 300 x 200, then one of 200 x 300", encode (".tiff", colour), encode (".tiff", makeRandomMat (200, 300, 3)), false },
         { "JPEG, then another of the same size", jpeg, encode (".jpg", makeRandomMat (300, 200, 4)), true },
+        // The JPEG library's coefficients of the whole picture, and its scans, are read again from
+        // the bytes it is given.
+        { "JPEG, then the same picture progressive", jpeg, progressiveJpeg, false },
+        { "progressive JPEG, then the same with 501 scans", progressiveJpeg, withLastScanRepeated (progressiveJpeg, 491), false },
     };
 
     for (const auto& c : cases)
