@@ -177,14 +177,17 @@ std::uint64_t wholePictureCoefficientBytes (std::uint32_t width, std::uint32_t h
         maxVertical = std::max (maxVertical, component.vertical);
     }
 
-    const auto roundUp = [] (std::uint64_t value, std::uint64_t multiple) { return (value + multiple - 1) / multiple * multiple; };
+    const auto dividedRoundingUp = [] (std::uint64_t value, std::uint64_t divisor) { return (value + divisor - 1) / divisor; };
     std::uint64_t blocks = 0;
 
+    // Whole blocks across and down at the component's own sampling, padded to whole groups of
+    // its sampling factors.
     for (const auto& component : components)
     {
-        const auto columns = roundUp ((std::uint64_t) width * component.horizontal, 8 * (std::uint64_t) maxHorizontal) / (8 * maxHorizontal);
-        const auto rows = roundUp ((std::uint64_t) height * component.vertical, 8 * (std::uint64_t) maxVertical) / (8 * maxVertical);
-        blocks += roundUp (columns, component.horizontal) * roundUp (rows, component.vertical);
+        const auto columns = dividedRoundingUp ((std::uint64_t) width * component.horizontal, 8 * (std::uint64_t) maxHorizontal);
+        const auto rows = dividedRoundingUp ((std::uint64_t) height * component.vertical, 8 * (std::uint64_t) maxVertical);
+        blocks += dividedRoundingUp (columns, component.horizontal) * component.horizontal
+                * dividedRoundingUp (rows, component.vertical) * component.vertical;
     }
 
     return blocks * bytesPerBlock;
