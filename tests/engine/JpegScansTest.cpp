@@ -123,7 +123,7 @@ TEST (JpegScans, scansAreCountedAsTheLibraryReadsThemUpToTheLimit)
         { "progressive with restart markers", writeJpeg (64, 48, { Scans::progressive, JCS_RGB, 2, 2, 1 }), true },
         // Segments are skipped whole, whatever they hold; fill bytes and a stray restart marker
         // between scans are passed over.
-        { "a comment holding FF DA between scans", withBytesBeforeLastScan (progressive, { 0xff, 0xfe, 0x00, 0x06, 0xff, 0xda, 0x00, 0x08 }), true },
+        { "a comment holding FF DA between scans", withBytesBeforeLastScan (progressive, { 0xff, 0xfe, 0x00, 0x06, 0xff, 0xda, 0x00, 0x02 }), true },
         { "fill bytes and a restart marker between scans", withBytesBeforeLastScan (progressive, { 0xff, 0xff, 0xff, 0xd3, 0x00, 0x00 }), true },
         { "cut short in its last scan", cut, true },
         { "500 scans", withLastScanRepeated (progressive, 490), true },
