@@ -1,5 +1,6 @@
 #include "engine/PhotoHeader.h"
 
+#include "engine/JpegScans.h"
 #include "engine/PngChunks.h"
 
 #include <algorithm>
@@ -24,9 +25,6 @@ namespace
 // No real text header (PAM, Radiance) comes near this; a file that has not shown its size by then
 // is refused rather than read on.
 constexpr size_t maxTextHeaderBytes = 1 << 20;
-
-// Real JPEGs have a few dozen segments before their frame; many thousands only waste time.
-constexpr int maxJpegSegments = 1 << 16;
 
 class HeaderReader
 {
@@ -101,63 +99,20 @@ std::optional<PhotoHeader> sized (PhotoFormat format, std::uint32_t width, std::
     return PhotoHeader { format, width, height };
 }
 
-// Segments up to the first start-of-frame marker, which holds the size.
-std::optional<PhotoHeader> readJpeg (HeaderReader& reader)
+// The frame's size, and the coefficients that the JPEG library keeps while it decodes the frame.
+std::optional<PhotoHeader> readJpeg (int fileDescriptor)
 {
-    std::streamoff offset = 2;
+    const auto frame = readJpegFrame (fileDescriptor);
 
-    for (int segments = 0; segments < maxJpegSegments; ++segments)
-    {
-        unsigned char marker[2];
+    if (! frame)
+        return {};
 
-        if (! reader.read (offset, marker, 2) || marker[0] != 0xff)
-            return {};
+    auto header = sized (PhotoFormat::jpeg, frame->width, frame->height);
 
-        // Fill bytes before a marker.
-        if (marker[1] == 0xff)
-        {
-            ++offset;
-            continue;
-        }
+    if (header)
+        header->decoderOwnBytes = frame->coefficientBytes;
 
-        const auto code = marker[1];
-        offset += 2;
-
-        // FF 00 is stuffed data, not a marker: the JPEG library skips it and scans on for the next
-        // FF, so it would read another frame than a reader that takes it for a segment.
-        if (code == 0x00)
-            return {};
-
-        if (code == 0x01 || (code >= 0xd0 && code <= 0xd8))
-            continue; // markers without a segment
-
-        if (code == 0xd9 || code == 0xda)
-            return {}; // image end or scan data before any frame
-
-        unsigned char segment[7];
-
-        if (! reader.read (offset, segment, 2))
-            return {};
-
-        const auto length = bigEndian (segment, 2);
-
-        if (length < 2)
-            return {};
-
-        const bool isFrame = code >= 0xc0 && code <= 0xcf && code != 0xc4 && code != 0xc8 && code != 0xcc;
-
-        if (isFrame)
-        {
-            if (length < 7 || ! reader.read (offset, segment, 7))
-                return {};
-
-            return sized (PhotoFormat::jpeg, bigEndian (segment + 5, 2), bigEndian (segment + 3, 2));
-        }
-
-        offset += length;
-    }
-
-    return {};
+    return header;
 }
 
 // A photo's picture data comes in chunks of kilobytes (libpng writes 8 KB), so even a gigabyte
@@ -472,7 +427,7 @@ std::optional<PhotoHeader> readPhotoHeader (int fileDescriptor)
     const auto textHead = [&reader] { return reader.head (maxTextHeaderBytes); };
 
     if (startsWith (head, "\xff\xd8\xff", 3))
-        return readJpeg (reader);
+        return readJpeg (fileDescriptor);
 
     if (startsWith (head, "\x89PNG\r\n\x1a\n", 8))
         return readPng (head, reader, fileDescriptor);

@@ -2,6 +2,7 @@
 #include "engine/PhotoFile.h"
 #include "engine/PhotoHeader.h"
 #include "engine/ProcFields.h"
+#include "tests/engine/JpegFiles.h"
 #include "tests/engine/PhotoFiles.h"
 
 #include <gtest/gtest.h>
@@ -440,6 +441,7 @@ TEST (PhotoFile, theDecoderIsHeldToThePictureTheHeaderShowedWhenTheFileChangesAf
     testing_support::TemporaryFolder temporary;
     const auto colour = makeRandomMat (300, 200, 6);
     const auto jpeg = encode (".jpg", colour);
+    const auto progressiveJpeg = encodeWith (".jpg", colour, { cv::IMWRITE_JPEG_PROGRESSIVE, 1 });
 
     const struct
     {
@@ -461,6 +463,10 @@ TEST (PhotoFile, theDecoderIsHeldToThePictureTheHeaderShowedWhenTheFileChangesAf
           pngWithChunkAfterHeader (encode (".png", colour), "tEXt", bytesOf ("Comment"), 1u << 28), false },
         { "TIFF in a 256 x 256 tile, then in one of 8192 x 8192", tiledTiff (makeRandomMat (16, 16, 5), 256, 256),
           tiffInOneUniformTile (16, 16, 8192), false },
+        // The JPEG library's coefficients of the whole picture, and its scans, are read again from
+        // the bytes it is given.
+        { "JPEG, then the same picture progressive", jpeg, progressiveJpeg, false },
+        { "progressive JPEG, then the same with 501 scans", progressiveJpeg, withLastScanRepeated (progressiveJpeg, 491), false },
     };
 
     for (const auto& c : cases)
