@@ -16,7 +16,17 @@ const wchar_t* const fallbackLanguage = L"en-US";
 
 TavikVellLumettaApplication::TavikVellLumettaApplication() = default;
 
-TavikVellLumettaApplication::~TavikVellLumettaApplication() = default;
+TavikVellLumettaApplication::~TavikVellLumettaApplication()
+{
+    mainWindow.reset();
+
+    // Whatever outlives the application falls back on the framework's own look.
+    if (lookAndFeel != nullptr && &juce::LookAndFeel::getDefaultLookAndFeel() == lookAndFeel.get())
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        juce::Typeface::clearTypefaceCache();
+    }
+}
 
 TavikVellLumettaApplication::StartupLanguage TavikVellLumettaApplication::chooseStartupLanguage (
     const std::wstring& detectedTag, const std::vector<std::wstring>& families)
@@ -60,6 +70,11 @@ bool TavikVellLumettaApplication::moreThanOneInstanceAllowed()
 
 void TavikVellLumettaApplication::initialise (const juce::String&)
 {
+    // Installed first, so that the typeface chosen below is the one it completes.
+    lookAndFeel = std::make_unique<FontFallbackLookAndFeel>();
+    juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
+    juce::Typeface::clearTypefaceCache();
+
     const auto tag = detectUiLanguage();
     const auto families = listFontFamiliesForLocale (tag);
     const auto choice = chooseStartupLanguage (tag, families);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/FontFallbackLookAndFeel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -43,6 +45,8 @@ public:
     MainWindow* getMainWindow() const noexcept { return mainWindow.get(); }
 
 private:
+    // The default look-and-feel from start-up on: the UI face, with other faces for what it lacks.
+    std::unique_ptr<FontFallbackLookAndFeel> lookAndFeel;
     std::unique_ptr<MainWindow> mainWindow;
 
     JUCE_DECLARE_NON_COPYABLE (TavikVellLumettaApplication)

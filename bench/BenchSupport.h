@@ -8,6 +8,7 @@
 #include "engine/EditingState.h"
 #include "engine/ImageConversion.h"
 #include "engine/ProcFields.h"
+#include "ui/FontFallbackLookAndFeel.h"
 #include "ui/MainComponent.h"
 
 #include <juce_events/juce_events.h>
@@ -38,9 +39,15 @@ struct NoApplicationObject
     }
 };
 
+// JUCE set up, with the default look-and-feel the program installs, so that text is measured and
+// drawn through the same typefaces.
 struct JuceEnvironment : private NoApplicationObject
 {
+    JuceEnvironment() { juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel); }
+    ~JuceEnvironment() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+
     juce::ScopedJuceInitialiser_GUI initialiser;
+    FontFallbackLookAndFeel lookAndFeel;
 };
 
 // Every benchmark takes "<path> [repetitions]": the folder make_bench.sh filled (or one photo)

@@ -3,7 +3,9 @@
 #include "engine/DecoderAllowance.h"
 #include "engine/EditingState.h"
 #include "engine/ImageAllocation.h"
+#include "engine/JpegScans.h"
 #include "engine/ParallelRows.h"
+#include "engine/PngChunks.h"
 #include "engine/TiffDirectory.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -37,9 +39,10 @@ bool isHeadersPicture (const cv::Mat& decoded, const PhotoHeader& header, int re
 
 // The file decoded as the header showed it, or nothing. The header comes from our own reading of
 // the file, the decoder reads it again: the decoder's matrices are held to what the header's
-// picture needs, a TIFF's size and compression are read once more by libtiff as the decoder will
-// read them, and a picture of another size than the header's is refused, so that the memory
-// reckoned from the header holds for the decoding and for everything after it.
+// picture needs, a TIFF's size, compression and tiles are read once more by libtiff as the
+// decoder will read them, a PNG's chunks and a JPEG's frame and scans are read once more from the
+// bytes the decoder gets, and a picture of another size than the header's is refused, so that the
+// memory reckoned from the header holds for the decoding and for everything after it.
 cv::Mat decodeBytes (const PhotoFile& file, int reduction, std::uint64_t maxFileBytes)
 {
     const auto& header = *file.getHeader();
@@ -57,7 +60,24 @@ cv::Mat decodeBytes (const PhotoFile& file, int reduction, std::uint64_t maxFile
         const auto directory = readFirstTiffDirectory (bytes);
 
         if (! directory || directory->width != header.width || directory->height != header.height
-            || ! isPhotoTiffCompression (directory->compression))
+            || ! isPhotoTiffCompression (directory->compression)
+            || ! isPhotoTiffTile (header.width, header.height, directory->tileWidth, directory->tileLength))
+            return {};
+    }
+
+    // libpng reserves what a chunk claims before reading it: the chunks are checked here too, as
+    // the file may have changed since its header was read.
+    if (header.format == PhotoFormat::png && ! pngChunksFitInFile (bytes))
+        return {};
+
+    // The JPEG library's coefficients are its own memory, not a matrix: the bytes it is given must
+    // hold the frame that was reckoned with, and no more scans than a photo has.
+    if (header.format == PhotoFormat::jpeg)
+    {
+        const auto frame = readJpegFrameAndScans (bytes);
+
+        if (! frame || frame->width != header.width || frame->height != header.height
+            || frame->coefficientBytes > header.decoderOwnBytes)
             return {};
     }
 

@@ -12,8 +12,11 @@
 // with an EXIF orientation). Only the formats of readPhotoHeader reach the decoder, and a file
 // larger than its picture can need (or than maxFileBytes) is not read. The decoder is held to the
 // picture the header showed: its matrices may take no more than decodingBytes, a TIFF's size and
-// compression as libtiff reads them must be the header's, and a decoded picture of another size
-// is refused. Gives an empty matrix for anything that cannot be read or decoded; never throws.
+// compression as libtiff reads them must be the header's (and its tiles a photo's), a PNG's
+// chunks must fit in the bytes read, a JPEG's frame must be the header's with no more
+// coefficients kept whole (decoderOwnBytes) and no more than maxJpegScans scans, and a decoded
+// picture of another size is refused. Gives an empty matrix for anything that cannot be read or
+// decoded; never throws.
 cv::Mat decodeImageFile (juce::String path);
 cv::Mat decodePhotoFile (const PhotoFile& file,
                          std::uint64_t maxFileBytes = std::numeric_limits<std::uint64_t>::max());

@@ -155,7 +155,8 @@ bool runFitsInMemory (std::uint64_t width, std::uint64_t height, std::uint64_t a
     return width * height <= availableBytes / runBytesPerPixel;
 }
 
-PixelSize largestSizeThatFits (int width, int height, std::uint64_t availableBytes)
+PixelSize largestSizeThatFits (int width, int height, std::uint64_t availableBytes,
+                               const std::function<bool (PixelSize)>& alsoFits)
 {
     if (width <= 0 || height <= 0)
         return {};
@@ -165,9 +166,19 @@ PixelSize largestSizeThatFits (int width, int height, std::uint64_t availableByt
     const bool wide = width >= height;
     const auto longSide = (std::uint64_t) (wide ? width : height);
     const auto shortSide = (std::uint64_t) (wide ? height : width);
-    const auto shortFor = [&] (std::uint64_t length) { return std::max<std::uint64_t> (1, length * shortSide / longSide); };
+    const auto sizeFor = [&] (std::uint64_t length)
+    {
+        const auto shortLength = (int) std::max<std::uint64_t> (1, length * shortSide / longSide);
+        return wide ? PixelSize { (int) length, shortLength } : PixelSize { shortLength, (int) length };
+    };
+    const auto fits = [&] (std::uint64_t length)
+    {
+        const auto size = sizeFor (length);
+        return runFitsInMemory ((std::uint64_t) size.width, (std::uint64_t) size.height, availableBytes)
+            && (alsoFits == nullptr || alsoFits (size));
+    };
 
-    if (! runFitsInMemory (1, 1, availableBytes))
+    if (! fits (1))
         return {};
 
     std::uint64_t low = 1, high = longSide;
@@ -176,12 +187,11 @@ PixelSize largestSizeThatFits (int width, int height, std::uint64_t availableByt
     {
         const auto middle = low + (high - low + 1) / 2;
 
-        if (runFitsInMemory (middle, shortFor (middle), availableBytes))
+        if (fits (middle))
             low = middle;
         else
             high = middle - 1;
     }
 
-    const auto shortLength = (int) shortFor (low);
-    return wide ? PixelSize { (int) low, shortLength } : PixelSize { shortLength, (int) low };
+    return sizeFor (low);
 }

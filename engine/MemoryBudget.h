@@ -61,9 +61,11 @@ bool runFitsInMemory (std::uint64_t width, std::uint64_t height, std::uint64_t a
 
 // The largest size with the photo's aspect ratio (the shorter side rounded down) on which a run
 // fits into the memory available, no larger than the photo; 0 x 0 when not even one pixel fits.
+// When alsoFits is given, the size must pass it too; it must pass every smaller size as well.
 struct PixelSize
 {
     int width = 0, height = 0;
 };
 
-PixelSize largestSizeThatFits (int width, int height, std::uint64_t availableBytes);
+PixelSize largestSizeThatFits (int width, int height, std::uint64_t availableBytes,
+                               const std::function<bool (PixelSize)>& alsoFits = nullptr);

@@ -1,5 +1,8 @@
 #include "engine/PhotoHeader.h"
 
+#include "engine/JpegScans.h"
+#include "engine/PngChunks.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -8,11 +11,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -20,9 +25,6 @@ namespace
 // No real text header (PAM, Radiance) comes near this; a file that has not shown its size by then
 // is refused rather than read on.
 constexpr size_t maxTextHeaderBytes = 1 << 20;
-
-// Real JPEGs have a few dozen segments before their frame; many thousands only waste time.
-constexpr int maxJpegSegments = 1 << 16;
 
 class HeaderReader
 {
@@ -97,77 +99,55 @@ std::optional<PhotoHeader> sized (PhotoFormat format, std::uint32_t width, std::
     return PhotoHeader { format, width, height };
 }
 
-// Segments up to the first start-of-frame marker, which holds the size.
-std::optional<PhotoHeader> readJpeg (HeaderReader& reader)
+// The frame's size, and the coefficients that the JPEG library keeps while it decodes the frame.
+std::optional<PhotoHeader> readJpeg (int fileDescriptor)
 {
-    std::streamoff offset = 2;
+    const auto frame = readJpegFrame (fileDescriptor);
 
-    for (int segments = 0; segments < maxJpegSegments; ++segments)
-    {
-        unsigned char marker[2];
+    if (! frame)
+        return {};
 
-        if (! reader.read (offset, marker, 2) || marker[0] != 0xff)
-            return {};
+    auto header = sized (PhotoFormat::jpeg, frame->width, frame->height);
 
-        // Fill bytes before a marker.
-        if (marker[1] == 0xff)
-        {
-            ++offset;
-            continue;
-        }
+    if (header)
+        header->decoderOwnBytes = frame->coefficientBytes;
 
-        const auto code = marker[1];
-        offset += 2;
-
-        // FF 00 is stuffed data, not a marker: the JPEG library skips it and scans on for the next
-        // FF, so it would read another frame than a reader that takes it for a segment.
-        if (code == 0x00)
-            return {};
-
-        if (code == 0x01 || (code >= 0xd0 && code <= 0xd8))
-            continue; // markers without a segment
-
-        if (code == 0xd9 || code == 0xda)
-            return {}; // image end or scan data before any frame
-
-        unsigned char segment[7];
-
-        if (! reader.read (offset, segment, 2))
-            return {};
-
-        const auto length = bigEndian (segment, 2);
-
-        if (length < 2)
-            return {};
-
-        const bool isFrame = code >= 0xc0 && code <= 0xcf && code != 0xc4 && code != 0xc8 && code != 0xcc;
-
-        if (isFrame)
-        {
-            if (length < 7 || ! reader.read (offset, segment, 7))
-                return {};
-
-            return sized (PhotoFormat::jpeg, bigEndian (segment + 5, 2), bigEndian (segment + 3, 2));
-        }
-
-        offset += length;
-    }
-
-    return {};
+    return header;
 }
 
-std::optional<PhotoHeader> readPng (const std::vector<unsigned char>& head)
+// A photo's picture data comes in chunks of kilobytes (libpng writes 8 KB), so even a gigabyte
+// of it has far fewer chunks than this. The header looks no further; the bytes are checked in
+// full before they are decoded.
+constexpr std::uint64_t maxPngHeaderChunks = 1 << 20;
+
+std::optional<PhotoHeader> readPng (const std::vector<unsigned char>& head, HeaderReader& reader, int fileDescriptor)
 {
     // The first chunk must be IHDR: length 13, type, width, height.
     if (head.size() < 24 || bigEndian (head.data() + 8, 4) != 13 || std::memcmp (head.data() + 12, "IHDR", 4) != 0)
         return {};
 
-    return sized (PhotoFormat::png, bigEndian (head.data() + 16, 4), bigEndian (head.data() + 20, 4));
+    const auto header = sized (PhotoFormat::png, bigEndian (head.data() + 16, 4), bigEndian (head.data() + 20, 4));
+    struct stat status {};
+
+    if (! header || ::fstat (fileDescriptor, &status) != 0)
+        return {};
+
+    // A file larger than its picture can need is refused unread, and its chunks are not walked.
+    const auto size = (std::uint64_t) status.st_size;
+
+    if (size <= largestPhotoFileBytes (*header)
+        && ! pngChunksFitInFile (size, [&reader] (std::uint64_t offset, unsigned char* destination, size_t count)
+                                 { return reader.read ((std::streamoff) offset, destination, count) ? count : 0; },
+                                 maxPngHeaderChunks))
+        return {};
+
+    return header;
 }
 
-// ImageWidth, ImageLength and Compression of the first directory, the picture the decoder reads.
-// libtiff takes the first of a repeated tag and reads a value given more than once (per sample)
-// from elsewhere in the file: such entries are refused rather than read otherwise.
+// ImageWidth, ImageLength, Compression, RowsPerStrip, TileWidth and TileLength of the first
+// directory, the picture the decoder reads. libtiff takes the first of a repeated tag and reads a
+// value given more than once (per sample) from elsewhere in the file: such entries are refused
+// rather than read otherwise.
 std::optional<PhotoHeader> readTiff (HeaderReader& reader, bool little)
 {
     const auto number = [little] (const unsigned char* p, int count)
@@ -184,8 +164,9 @@ std::optional<PhotoHeader> readTiff (HeaderReader& reader, bool little)
         return {};
 
     const auto entries = number (bytes, 2);
-    std::uint32_t width = 0, height = 0, compression = 1; // none unless the directory says otherwise
-    bool seen[3] = {};
+    constexpr std::uint32_t tags[] = { 256, 257, 259, 278, 322, 323 };
+    std::uint32_t values[] = { 0, 0, 1, UINT32_MAX, 0, 0 }; // no compression, one strip, unless given
+    bool seen[std::size (tags)] = {};
 
     for (std::uint32_t i = 0; i < entries; ++i)
     {
@@ -194,30 +175,35 @@ std::optional<PhotoHeader> readTiff (HeaderReader& reader, bool little)
 
         const auto tag = number (bytes, 2);
         const auto type = number (bytes + 2, 2);
+        const auto index = (size_t) (std::find (std::begin (tags), std::end (tags), tag) - std::begin (tags));
 
-        if (tag != 256 && tag != 257 && tag != 259)
+        if (index == std::size (tags))
             continue;
 
-        auto& alreadySeen = seen[tag == 256 ? 0 : tag == 257 ? 1 : 2];
-
-        if (alreadySeen || number (bytes + 4, 4) != 1)
+        if (seen[index] || number (bytes + 4, 4) != 1)
             return {};
 
-        alreadySeen = true;
+        seen[index] = true;
 
         // SHORT or LONG, the value itself in the entry.
-        std::uint32_t value = 0;
         if (type == 3)
-            value = number (bytes + 8, 2);
+            values[index] = number (bytes + 8, 2);
         else if (type == 4)
-            value = number (bytes + 8, 4);
+            values[index] = number (bytes + 8, 4);
         else
             return {};
-
-        (tag == 256 ? width : tag == 257 ? height : compression) = value;
     }
 
+    const auto [width, height, compression, rowsPerStrip, tileWidth, tileLength] = values;
+    const auto [widthGiven, heightGiven, compressionGiven, rowsGiven, tileWidthGiven, tileLengthGiven] = seen;
+
     if (! isPhotoTiffCompression (compression))
+        return {};
+
+    // libtiff tiles a picture that gives either side of a tile, the other side then being the
+    // picture's width or the rows of a strip.
+    if ((tileWidthGiven || tileLengthGiven)
+        && ! isPhotoTiffTile (width, height, tileWidthGiven ? tileWidth : width, tileLengthGiven ? tileLength : rowsPerStrip))
         return {};
 
     return sized (PhotoFormat::tiff, width, height);
@@ -421,6 +407,19 @@ bool isPhotoTiffCompression (std::uint32_t compression)
     }
 }
 
+bool isPhotoTiffTile (std::uint32_t width, std::uint32_t height, std::uint32_t tileWidth, std::uint32_t tileLength)
+{
+    constexpr std::uint64_t writersTilePixels = 2048 * 2048;
+    const auto roundedUp = [] (std::uint32_t side) { return ((std::uint64_t) side + 15) / 16 * 16; };
+
+    std::uint64_t picturePixels = 0;
+
+    if (__builtin_mul_overflow (roundedUp (width), roundedUp (height), &picturePixels))
+        picturePixels = UINT64_MAX;
+
+    return (std::uint64_t) tileWidth * tileLength <= std::max (picturePixels, writersTilePixels);
+}
+
 std::optional<PhotoHeader> readPhotoHeader (int fileDescriptor)
 {
     HeaderReader reader (fileDescriptor);
@@ -428,10 +427,10 @@ std::optional<PhotoHeader> readPhotoHeader (int fileDescriptor)
     const auto textHead = [&reader] { return reader.head (maxTextHeaderBytes); };
 
     if (startsWith (head, "\xff\xd8\xff", 3))
-        return readJpeg (reader);
+        return readJpeg (fileDescriptor);
 
     if (startsWith (head, "\x89PNG\r\n\x1a\n", 8))
-        return readPng (head);
+        return readPng (head, reader, fileDescriptor);
 
     if (startsWith (head, "II\x2a\x00", 4))
         return readTiff (reader, true);

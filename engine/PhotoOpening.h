@@ -14,8 +14,9 @@ struct PhotoToOpen
 
 // Decodes the photo at a path for opening. When a run on it would not fit into the memory
 // available, the photo is not decoded at its size: askToReduce is asked, and a yes decodes the
-// largest reduced copy that fits. The file is opened and its header read once, and its bytes are
-// read only after that: a file larger than its header's picture can need, or than the memory
-// available, gives nothing, and so does a photo that cannot be decoded within the memory
-// available even reduced (it is not offered).
+// largest reduced copy that fits, both its run and its decoding (the file's bytes, the decoder's
+// matrices and the decoding library's own buffers, PhotoHeader::decoderOwnBytes). The file is
+// opened and its header read once, and its bytes are read only after that: a file larger than its
+// header's picture can need, or than the memory available, gives nothing, and so does a photo
+// that cannot be decoded within the memory available even reduced (it is not offered).
 PhotoToOpen decodePhotoToOpen (juce::String path, const std::function<bool()>& askToReduce);

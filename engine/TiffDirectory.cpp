@@ -98,5 +98,10 @@ std::optional<TiffDirectory> readFirstTiffDirectory (const std::vector<unsigned 
         || TIFFGetFieldDefaulted (tiff.get(), TIFFTAG_COMPRESSION, &directory.compression) != 1)
         return {};
 
+    if (TIFFIsTiled (tiff.get())
+        && (TIFFGetField (tiff.get(), TIFFTAG_TILEWIDTH, &directory.tileWidth) != 1
+            || TIFFGetField (tiff.get(), TIFFTAG_TILELENGTH, &directory.tileLength) != 1))
+        return {};
+
     return directory;
 }

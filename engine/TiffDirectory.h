@@ -10,9 +10,10 @@ struct TiffDirectory
 {
     std::uint32_t width, height;
     std::uint16_t compression;
+    std::uint32_t tileWidth, tileLength; // 0 for a picture in strips
 };
 
-// The first directory's ImageWidth, ImageLength and Compression as libtiff reads them from a TIFF
-// in memory; nothing when libtiff cannot read that directory. libtiff's messages are not shown,
-// and it allocates no more than a directory needs.
+// The first directory's ImageWidth, ImageLength, Compression, TileWidth and TileLength as libtiff
+// reads them from a TIFF in memory; nothing when libtiff cannot read that directory. libtiff's
+// messages are not shown, and it allocates no more than a directory needs.
 std::optional<TiffDirectory> readFirstTiffDirectory (const std::vector<unsigned char>& bytes);

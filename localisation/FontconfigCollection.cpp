@@ -1,11 +1,8 @@
 #include "localisation/FontconfigCollection.h"
+#include "localisation/FreeTypeFaces.h"
 #include "localisation/UnicodeConversion.h"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -27,17 +24,6 @@ bool hasDrawableExtension (const std::string& file)
             c = char (c - 'A' + 'a');
 
     return extension == "ttf" || extension == "otf" || extension == "pfb" || extension == "pcf";
-}
-
-bool isDrawable (FcPattern* font)
-{
-    FcChar8* file = nullptr;
-    FcBool scalable = FcFalse;
-
-    return FcPatternGetString (font, FC_FILE, 0, &file) == FcResultMatch
-        && FcPatternGetBool (font, FC_SCALABLE, 0, &scalable) == FcResultMatch
-        && scalable == FcTrue
-        && hasDrawableExtension (reinterpret_cast<const char*> (file));
 }
 
 std::optional<std::wstring> stringAt (FcPattern* font, const char* object, int index)
@@ -77,75 +63,18 @@ void addCoveredLanguages (FcPattern* font, std::vector<std::wstring>& covered)
     }
 }
 
-// The family names FreeType gives the faces, as JUCE's scan records them.
-class FreeTypeFamilyNames
-{
-public:
-    FreeTypeFamilyNames()
-    {
-        if (FT_Init_FreeType (&library) != 0)
-            library = nullptr;
-    }
-
-    ~FreeTypeFamilyNames()
-    {
-        if (library != nullptr)
-            FT_Done_FreeType (library);
-    }
-
-    FreeTypeFamilyNames (const FreeTypeFamilyNames&) = delete;
-    FreeTypeFamilyNames& operator= (const FreeTypeFamilyNames&) = delete;
-
-    // Nothing when FreeType cannot open the face or it has no family name.
-    std::optional<std::wstring> of (FcPattern* font)
-    {
-        FcChar8* file = nullptr;
-        int index = 0;
-
-        if (library == nullptr || FcPatternGetString (font, FC_FILE, 0, &file) != FcResultMatch)
-            return std::nullopt;
-
-        if (FcPatternGetInteger (font, FC_INDEX, 0, &index) != FcResultMatch)
-            index = 0;
-
-        // The upper bits number the named instances of a variable font; JUCE opens only the
-        // faces themselves, and the instances share their face's family name.
-        std::pair<std::string, int> face { reinterpret_cast<const char*> (file), index & 0xffff };
-
-        if (const auto known = names.find (face); known != names.end())
-            return known->second;
-
-        return names[face] = read (face.first, face.second);
-    }
-
-private:
-    std::optional<std::wstring> read (const std::string& file, int index) const
-    {
-        FT_Face face = nullptr;
-
-        if (FT_New_Face (library, file.c_str(), index, &face) != 0)
-            return std::nullopt;
-
-        std::optional<std::wstring> result;
-
-        // JUCE turns the bytes into a juce::String one byte per character, so the name it
-        // compares against is exactly this.
-        if (face->family_name != nullptr && face->family_name[0] != 0)
-        {
-            result.emplace();
-
-            for (auto* c = face->family_name; *c != 0; ++c)
-                result->push_back (static_cast<wchar_t> (static_cast<unsigned char> (*c)));
-        }
-
-        FT_Done_Face (face);
-        return result;
-    }
-
-    FT_Library library = nullptr;
-    std::map<std::pair<std::string, int>, std::optional<std::wstring>> names;
-};
 } // namespace
+
+bool isDrawableByJuce (FcPattern* font)
+{
+    FcChar8* file = nullptr;
+    FcBool scalable = FcFalse;
+
+    return FcPatternGetString (font, FC_FILE, 0, &file) == FcResultMatch
+        && FcPatternGetBool (font, FC_SCALABLE, 0, &scalable) == FcResultMatch
+        && scalable == FcTrue
+        && hasDrawableExtension (reinterpret_cast<const char*> (file));
+}
 
 std::vector<FontFamily> listFontconfigFamilies (FcConfig* config)
 {
@@ -162,7 +91,7 @@ std::vector<FontFamily> listFontconfigFamilies (FcConfig* config)
     if (fonts == nullptr)
         return {};
 
-    FreeTypeFamilyNames freeTypeNames;
+    FreeTypeFaces freeTypeFaces;
     std::vector<FontFamily> result;
     std::unordered_map<std::wstring, size_t> indexByName;
 
@@ -170,19 +99,21 @@ std::vector<FontFamily> listFontconfigFamilies (FcConfig* config)
     {
         auto* font = fonts->fonts[i];
 
-        if (! isDrawable (font))
+        if (! isDrawableByJuce (font))
             continue;
 
         // A face without a (readable) family name is no family anyone can ask for.
-        const auto name = freeTypeNames.of (font);
+        const auto face = freeTypeFaces.describe (font);
 
-        if (! name)
+        if (! face)
             continue;
 
-        auto [position, added] = indexByName.emplace (*name, result.size());
+        const auto& name = face->family;
+
+        auto [position, added] = indexByName.emplace (name, result.size());
 
         if (added)
-            result.push_back ({ *name, {} });
+            result.push_back ({ name, {} });
 
         auto& languages = result[position->second].languages;
 

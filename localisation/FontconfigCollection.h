@@ -20,6 +20,10 @@ struct FontFamily
     std::vector<std::wstring> coveredLanguages {};
 };
 
+// Whether JUCE's own font scan can draw the face: a scalable face in a .ttf, .otf, .pfb or .pcf
+// file (it reads no other files, .ttc collections included).
+bool isDrawableByJuce (FcPattern* font);
+
 // The families of `config` (null: fontconfig's current configuration) that JUCE can draw, each
 // once under its FreeType family name, in the order fontconfig first lists one of its faces.
 // JUCE's own font scan reads only scalable faces from .ttf, .otf, .pfb and .pcf files, so a

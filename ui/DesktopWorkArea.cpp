@@ -66,12 +66,13 @@ std::optional<juce::Rectangle<int>> readPublishedWorkArea()
 }
 
 juce::Rectangle<int> workAreaWithin (juce::Rectangle<int> userArea,
-                                     std::optional<juce::Rectangle<int>> publishedWorkArea)
+                                     std::optional<juce::Rectangle<int>> publishedWorkArea, double scale)
 {
     if (! publishedWorkArea.has_value())
         return userArea;
 
-    const auto free = userArea.getIntersection (*publishedWorkArea);
+    const auto published = (publishedWorkArea->toDouble() / scale).toNearestInt();
+    const auto free = userArea.getIntersection (published);
     return free.isEmpty() ? userArea : free;
 }
 
@@ -82,11 +83,5 @@ juce::Rectangle<int> desktopWorkAreaFor (juce::Rectangle<int> area)
     if (display == nullptr)
         return {};
 
-    // The published area is in pixels, the framework's areas in its scaled units.
-    auto published = readPublishedWorkArea();
-
-    if (published.has_value() && display->scale != 1.0)
-        published = (published->toDouble() / display->scale).toNearestInt();
-
-    return workAreaWithin (display->userArea, published);
+    return workAreaWithin (display->userArea, readPublishedWorkArea(), display->scale);
 }

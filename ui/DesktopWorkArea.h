@@ -13,10 +13,11 @@
 std::optional<juce::Rectangle<int>> readPublishedWorkArea();
 
 // The part of a display's user area that the published work area leaves free. The published area
-// spans all displays, so only its overlap with this one counts; none, or none that overlaps,
-// leaves the user area as it is.
+// is in physical pixels and the user area in the framework's units, `scale` pixels each (the
+// display's scale). The published area spans all displays, so only its overlap with this one
+// counts; none, or none that overlaps, leaves the user area as it is.
 juce::Rectangle<int> workAreaWithin (juce::Rectangle<int> userArea,
-                                     std::optional<juce::Rectangle<int>> publishedWorkArea);
+                                     std::optional<juce::Rectangle<int>> publishedWorkArea, double scale);
 
 // The work area of the display that holds most of the given rectangle.
 juce::Rectangle<int> desktopWorkAreaFor (juce::Rectangle<int> area);

@@ -37,6 +37,43 @@ void layOutAgain (juce::AlertWindow& alert, juce::Component& content)
     }
 }
 
+class PlacementKeeper;
+
+// Ends what the program's dialogs hold of the framework's timers before its timer thread goes at
+// shutdown. The framework deletes its shutdown objects newest first, the timer thread among them
+// and the modal manager with the alerts still up after it; a window's timer still running then is
+// left in the old thread's queue, and stopping it when the window goes corrupts the queue of the
+// thread that the window's own deletion starts again. This is made after the timer thread (right
+// after a keeper first starts its timer), so it goes first: the keepers stop, and the message
+// alerts still up are deleted while the timers work.
+class DialogsAtShutdown final : private juce::DeletedAtShutdown
+{
+public:
+    static DialogsAtShutdown& get()
+    {
+        if (instance == nullptr)
+            instance = new DialogsAtShutdown();
+
+        return *instance;
+    }
+
+    static void forget (PlacementKeeper& keeper)
+    {
+        if (instance != nullptr)
+            instance->runningKeepers.removeFirstMatchingValue (&keeper);
+    }
+
+    juce::Array<PlacementKeeper*> runningKeepers;
+    // Owned by the modal manager until then.
+    juce::Array<juce::Component::SafePointer<juce::Component>> messageAlerts;
+
+private:
+    DialogsAtShutdown() = default;
+    ~DialogsAtShutdown() override;
+
+    static inline DialogsAtShutdown* instance = nullptr;
+};
+
 // Keeps a dialog where the program put it, and painted, while the window manager takes the
 // window on. The framework reads the window's place and size back from the desktop at each change
 // the window manager reports. On a busy machine those readings can be stale (the window manager
@@ -46,7 +83,7 @@ void layOutAgain (juce::AlertWindow& alert, juce::Component& content)
 // the dialog unpainted until the mouse passes over it. Such a change is undone and the dialog
 // painted again, until the user first presses a mouse button (a dialog may be dragged), a few
 // seconds after the dialog shows, or a window manager that insists on its own place has had it
-// enough times.
+// enough times. It ends when its dialog goes or the framework shuts down, whichever comes first.
 class PlacementKeeper final : public juce::ReferenceCountedObject,
                               private juce::ComponentListener,
                               private juce::Timer
@@ -67,6 +104,19 @@ public:
         properties.set (propertyName, keeper.get());
     }
 
+    ~PlacementKeeper() override { stopKeeping(); }
+
+    void stopKeeping()
+    {
+        stopTimer();
+        DialogsAtShutdown::forget (*this);
+
+        if (listening && dialog != nullptr)
+            dialog->removeComponentListener (this);
+
+        listening = false;
+    }
+
 private:
     static constexpr const char* propertyName = "placementKeeper";
     static constexpr int settleMilliseconds = 5000;
@@ -74,19 +124,19 @@ private:
     // A window manager that insists on another place is let have it.
     static constexpr int mostReverts = 20;
 
-    explicit PlacementKeeper (juce::Component& dialogToKeep) : dialog (dialogToKeep) {}
+    explicit PlacementKeeper (juce::Component& dialogToKeep) : dialog (&dialogToKeep) {}
 
     void keepWhereItIs()
     {
-        wanted = dialog.getBounds();
+        wanted = dialog->getBounds();
         reverts = 0;
 
         if (! listening)
-            dialog.addComponentListener (this);
+            dialog->addComponentListener (this);
 
         listening = true;
 
-        if (dialog.isVisible())
+        if (dialog->isVisible())
             startSettling();
     }
 
@@ -94,18 +144,12 @@ private:
     {
         settledAt = juce::Time::getMillisecondCounter() + (juce::uint32) settleMilliseconds;
         startTimer (repaintMilliseconds);
-    }
-
-    void stopKeeping()
-    {
-        stopTimer();
-        dialog.removeComponentListener (this);
-        listening = false;
+        DialogsAtShutdown::get().runningKeepers.addIfNotAlreadyThere (this);
     }
 
     void componentMovedOrResized (juce::Component&, bool, bool) override
     {
-        const auto now = dialog.getBounds();
+        const auto now = dialog->getBounds();
 
         if (now == wanted)
             return;
@@ -117,12 +161,12 @@ private:
         }
 
         ++reverts;
-        dialog.setBounds (wanted);
+        dialog->setBounds (wanted);
     }
 
     void componentVisibilityChanged (juce::Component&) override
     {
-        if (dialog.isVisible() && ! isTimerRunning())
+        if (dialog->isVisible() && ! isTimerRunning())
             startSettling();
     }
 
@@ -130,18 +174,32 @@ private:
 
     void timerCallback() override
     {
-        dialog.repaint();
+        dialog->repaint();
 
         if (juce::Time::getMillisecondCounter() >= settledAt)
             stopKeeping();
     }
 
-    juce::Component& dialog;
+    // Null once the dialog is gone; the keeper lives in the dialog's properties, but may be let go
+    // of before it.
+    const juce::Component::SafePointer<juce::Component> dialog;
     juce::Rectangle<int> wanted;
     juce::uint32 settledAt = 0;
     int reverts = 0;
     bool listening = false;
 };
+
+DialogsAtShutdown::~DialogsAtShutdown()
+{
+    instance = nullptr;
+
+    // The keepers first: a deleted alert takes its keeper with it.
+    for (auto* keeper : runningKeepers)
+        keeper->stopKeeping();
+
+    for (auto& alert : messageAlerts)
+        alert.deleteAndZero();
+}
 
 std::unique_ptr<juce::AlertWindow> makeAlertOverEditor (juce::MessageBoxIconType icon, const juce::String& title,
                                                         const juce::String& message, const juce::String& button1,
@@ -222,8 +280,12 @@ void showMessageOverEditor (juce::MessageBoxIconType icon, const juce::String& t
                             const juce::String& buttonText)
 {
     auto alert = makeAlertOverEditor (icon, title, message, buttonText.isNotEmpty() ? buttonText : TRANS ("OK"), {}, 1);
-    // The modal manager deletes it when it is dismissed.
+    // The modal manager deletes it when it is dismissed, or the framework's shutdown before that.
+    const juce::Component::SafePointer<juce::Component> shown (alert.get());
     alert.release()->enterModalState (true, nullptr, true);
+    auto& alerts = DialogsAtShutdown::get().messageAlerts;
+    alerts.removeIf ([] (const auto& dismissed) { return dismissed == nullptr; });
+    alerts.add (shown);
 }
 
 bool askOkCancelOverEditor (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,

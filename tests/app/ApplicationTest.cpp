@@ -3,6 +3,7 @@
 #include "localisation/LocalisedStringTables.h"
 #include "localisation/UiFontChoice.h"
 #include "resources/BuiltInData.h"
+#include "ui/FontFallbackLookAndFeel.h"
 #include "tests/support/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -140,11 +141,14 @@ TEST (Application, KeyFileChoosesJapaneseWithAFontForIt)
         GTEST_SKIP() << "no font family with a Japanese name is installed";
 
     const auto languageBefore = gCurrentLanguage;
-    auto& defaultLook = juce::LookAndFeel::getDefaultLookAndFeel();
 
     {
         App application;
         application.initialise ({});
+
+        // The program's own default look: the chosen family, with other faces for what it lacks.
+        auto& defaultLook = juce::LookAndFeel::getDefaultLookAndFeel();
+        EXPECT_NE (dynamic_cast<FontFallbackLookAndFeel*> (&defaultLook), nullptr);
 
         EXPECT_EQ (gCurrentLanguage, L"ja-jp");
         const auto typefaceName = defaultLook.getTypefaceForFont (juce::Font (14.0f))->getName();
@@ -158,6 +162,7 @@ TEST (Application, KeyFileChoosesJapaneseWithAFontForIt)
         application.shutdown();
     }
 
-    defaultLook.setDefaultSansSerifTypefaceName ({});
+    // What outlives the application gets the framework's own look again.
+    EXPECT_EQ (dynamic_cast<FontFallbackLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
     gCurrentLanguage = languageBefore;
 }

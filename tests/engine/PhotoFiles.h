@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <tiffio.h>
 #include <zlib.h>
 
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -257,6 +261,142 @@ inline std::vector<uchar> jpegWithStuffedBytesAfterStart (const std::vector<ucha
 
     bytes.insert (bytes.end(), jpeg.begin() + 2, jpeg.end());
     return bytes;
+}
+
+// A PNG with a chunk of that type and data inserted after its header, whose length field claims
+// claimedLength bytes (its checksum is the data's).
+inline std::vector<uchar> pngWithChunkAfterHeader (std::vector<uchar> png, const char* type,
+                                                   const std::vector<uchar>& data, std::uint32_t claimedLength)
+{
+    std::vector<uchar> chunk (12 + data.size());
+    putBigEndian (chunk, 0, claimedLength, 4);
+    std::copy_n (type, 4, chunk.begin() + 4);
+    std::copy (data.begin(), data.end(), chunk.begin() + 8);
+    putBigEndian (chunk, 8 + data.size(), crc32 (chunk.data() + 4, 4 + data.size()), 4);
+
+    const auto afterHeader = png.begin() + 8 + 25; // signature, IHDR
+    png.insert (afterHeader, chunk.begin(), chunk.end());
+    return png;
+}
+
+// count bytes of one value, deflated (zlib format, as TIFF's Deflate) a megabyte at a time.
+inline std::vector<uchar> deflatedRepeats (uchar value, std::uint64_t count)
+{
+    const std::vector<uchar> block (1 << 20, value);
+    std::vector<uchar> deflated, buffer (1 << 16);
+    z_stream stream {};
+    EXPECT_EQ (deflateInit (&stream, 9), Z_OK);
+
+    for (auto left = count;;)
+    {
+        const auto take = (uInt) std::min<std::uint64_t> (left, block.size());
+        left -= take;
+        stream.next_in = const_cast<uchar*> (block.data());
+        stream.avail_in = take;
+
+        do
+        {
+            stream.next_out = buffer.data();
+            stream.avail_out = (uInt) buffer.size();
+            deflate (&stream, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+            deflated.insert (deflated.end(), buffer.data(), stream.next_out);
+        } while (stream.avail_out == 0);
+
+        if (left == 0)
+            break;
+    }
+
+    deflateEnd (&stream);
+    return deflated;
+}
+
+// An 8-bit RGB TIFF of width x height, Deflate compressed, written by libtiff: writePieces sets
+// the layout (tiles or strips) and writes them.
+inline std::vector<uchar> tiffWrittenByLibtiff (std::uint32_t width, std::uint32_t height,
+                                                const std::function<void (TIFF*)>& writePieces)
+{
+    const juce::TemporaryFile temporary (".tif");
+
+    {
+        const std::unique_ptr<TIFF, decltype (&TIFFClose)> tiff (
+            TIFFOpen (temporary.getFile().getFullPathName().toRawUTF8(), "w"), TIFFClose);
+
+        if (tiff == nullptr)
+        {
+            ADD_FAILURE() << "libtiff cannot write " << temporary.getFile().getFullPathName();
+            return {};
+        }
+
+        TIFFSetField (tiff.get(), TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField (tiff.get(), TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField (tiff.get(), TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField (tiff.get(), TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField (tiff.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField (tiff.get(), TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField (tiff.get(), TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+        writePieces (tiff.get());
+    }
+
+    juce::MemoryBlock block;
+    EXPECT_TRUE (temporary.getFile().loadFileAsData (block));
+    return { static_cast<const uchar*> (block.getData()), static_cast<const uchar*> (block.getData()) + block.getSize() };
+}
+
+// The picture (8-bit B, G, R) in tiles of that size, with zeros where they reach past it.
+inline std::vector<uchar> tiledTiff (const cv::Mat& picture, std::uint32_t tileWidth, std::uint32_t tileLength)
+{
+    cv::Mat rgb;
+    cv::cvtColor (picture, rgb, cv::COLOR_BGR2RGB);
+
+    return tiffWrittenByLibtiff ((std::uint32_t) rgb.cols, (std::uint32_t) rgb.rows, [&] (TIFF* tiff)
+    {
+        TIFFSetField (tiff, TIFFTAG_TILEWIDTH, tileWidth);
+        TIFFSetField (tiff, TIFFTAG_TILELENGTH, tileLength);
+        std::vector<uchar> tile ((size_t) tileWidth * tileLength * 3);
+
+        for (int top = 0; top < rgb.rows; top += (int) tileLength)
+        {
+            for (int left = 0; left < rgb.cols; left += (int) tileWidth)
+            {
+                std::fill (tile.begin(), tile.end(), 0);
+                const auto columns = std::min ((int) tileWidth, rgb.cols - left);
+
+                for (int y = 0; y < (int) tileLength && top + y < rgb.rows; ++y)
+                    std::copy_n (rgb.ptr<uchar> (top + y) + 3 * left, 3 * columns, tile.begin() + 3 * (std::ptrdiff_t) tileWidth * y);
+
+                EXPECT_GE (TIFFWriteTile (tiff, tile.data(), (std::uint32_t) left, (std::uint32_t) top, 0, 0), 0);
+            }
+        }
+    });
+}
+
+// A TIFF of width x height in one tile of side x side of one grey level, deflated as it is
+// written: a tile of hundreds of megabytes in a few hundred kilobytes, never held whole.
+inline std::vector<uchar> tiffInOneUniformTile (std::uint32_t width, std::uint32_t height, std::uint32_t side)
+{
+    return tiffWrittenByLibtiff (width, height, [side] (TIFF* tiff)
+    {
+        TIFFSetField (tiff, TIFFTAG_TILEWIDTH, side);
+        TIFFSetField (tiff, TIFFTAG_TILELENGTH, side);
+        EXPECT_EQ (TIFFNumberOfTiles (tiff), 1u);
+        auto data = deflatedRepeats (128, (std::uint64_t) side * side * 3);
+        EXPECT_GE (TIFFWriteRawTile (tiff, 0, data.data(), (tmsize_t) data.size()), 0);
+    });
+}
+
+// The picture in strips of rowsPerStrip rows; more rows than the picture has make one strip.
+inline std::vector<uchar> stripedTiff (const cv::Mat& picture, std::uint32_t rowsPerStrip)
+{
+    cv::Mat rgb;
+    cv::cvtColor (picture, rgb, cv::COLOR_BGR2RGB);
+
+    return tiffWrittenByLibtiff ((std::uint32_t) rgb.cols, (std::uint32_t) rgb.rows, [&] (TIFF* tiff)
+    {
+        TIFFSetField (tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+
+        for (int y = 0; y < rgb.rows; ++y)
+            EXPECT_GE (TIFFWriteScanline (tiff, rgb.ptr<uchar> (y), (std::uint32_t) y, 0), 0);
+    });
 }
 
 } // namespace engine_test

@@ -2,6 +2,7 @@
 #include "engine/PhotoFile.h"
 #include "engine/PhotoHeader.h"
 #include "engine/ProcFields.h"
+#include "tests/engine/JpegFiles.h"
 #include "tests/engine/PhotoFiles.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +226,7 @@ TEST (PhotoHeader, headersThatTheDecoderWouldReadOtherwiseAreRefused)
         { "JPEG with stuffed bytes after its start", jpegWithStuffedBytesAfterStart (encode (".jpg", colour)) },
         // The library's PNM reader takes the character after a number as its end, whatever it is.
         { "PPM whose size is interrupted by #", bytesOf ("P6\n300#200\n255\n") + std::vector<uchar> (300 * 200 * 3, 90) },
+        { "TIFF repeating its tile width", tiffWithExtraEntries (tiledTiff (colour, 256, 256), { { 322, 3, 16 } }) },
     };
 
     for (const auto& c : cases)
@@ -278,6 +280,38 @@ TEST (PhotoHeader, tiffReachesTheDecoderOnlyWithTheCompressionsAPhotoNeeds)
 
         if (c.allowed)
             EXPECT_EQ (decoded.size(), colour.size());
+    }
+}
+
+TEST (PhotoHeader, aPngIsReadOnlyWhenEachOfItsChunksFitsInTheFile)
+{
+    testing_support::TemporaryFolder temporary;
+    const auto png = encode (".png", makeRandomMat (3, 2, 7));
+    const std::vector<uchar> signatureAndHeader (png.begin(), png.begin() + 33);
+    const auto text = bytesOf ("Comment");
+
+    const struct
+    {
+        const char* what;
+        std::vector<uchar> bytes;
+        bool read;
+    } cases[] = {
+        { "a text chunk between the header and the picture", pngWithChunkAfterHeader (png, "tEXt", text, 7), true },
+        // The file may end between chunks (the decoder then finds no picture), not inside one.
+        { "ending with a text chunk", pngWithChunkAfterHeader (signatureAndHeader, "tEXt", text, 7), true },
+        { "ending with a text chunk one byte short", pngWithChunkAfterHeader (signatureAndHeader, "tEXt", text, 8), false },
+        { "a text chunk claiming the 2 GB that PNG allows", pngWithChunkAfterHeader (png, "iTXt", text, 0x7fffffff), false },
+        { "a text chunk claiming 1 GB", pngWithChunkAfterHeader (png, "zTXt", text, 0x3fffffff), false },
+        { "the picture's chunk claiming 4 GB", pngWithChunkAfterHeader (signatureAndHeader, "IDAT", text, 0xffffffff), false },
+        // Nothing after the end chunk is read.
+        { "anything after the end", png + pngWithChunkAfterHeader (signatureAndHeader, "tEXt", text, 1u << 30), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto file = writeFile (temporary.folder, "photo.png", c.bytes);
+        EXPECT_EQ (readPhotoHeader (file.getFullPathName()).has_value(), c.read);
     }
 }
 
@@ -407,6 +441,7 @@ TEST (PhotoFile, theDecoderIsHeldToThePictureTheHeaderShowedWhenTheFileChangesAf
     testing_support::TemporaryFolder temporary;
     const auto colour = makeRandomMat (300, 200, 6);
     const auto jpeg = encode (".jpg", colour);
+    const auto progressiveJpeg = encodeWith (".jpg", colour, { cv::IMWRITE_JPEG_PROGRESSIVE, 1 });
 
     const struct
     {
@@ -423,6 +458,15 @@ TEST (PhotoFile, theDecoderIsHeldToThePictureTheHeaderShowedWhenTheFileChangesAf
           encodeWith (".tiff", colour, { cv::IMWRITE_TIFF_COMPRESSION, 50001 }), false },
         { "TIFF of 300 x 200, then one of 200 x 300", encode (".tiff", colour), encode (".tiff", makeRandomMat (200, 300, 3)), false },
         { "JPEG, then another of the same size", jpeg, encode (".jpg", makeRandomMat (300, 200, 4)), true },
+        // The decoder's library would reserve what a chunk claims, and inflate a whole tile.
+        { "PNG, then one whose text chunk claims 256 MB", encode (".png", colour),
+          pngWithChunkAfterHeader (encode (".png", colour), "tEXt", bytesOf ("Comment"), 1u << 28), false },
+        { "TIFF in a 256 x 256 tile, then in one of 8192 x 8192", tiledTiff (makeRandomMat (16, 16, 5), 256, 256),
+          tiffInOneUniformTile (16, 16, 8192), false },
+        // The JPEG library's coefficients of the whole picture, and its scans, are read again from
+        // the bytes it is given.
+        { "JPEG, then the same picture progressive", jpeg, progressiveJpeg, false },
+        { "progressive JPEG, then the same with 501 scans", progressiveJpeg, withLastScanRepeated (progressiveJpeg, 491), false },
     };
 
     for (const auto& c : cases)

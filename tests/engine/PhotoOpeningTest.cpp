@@ -2,6 +2,7 @@
 #include "engine/ImageBuffers.h"
 #include "engine/ImageConversion.h"
 #include "engine/MemoryBudget.h"
+#include "engine/PhotoFile.h"
 #include "engine/PhotoOpening.h"
 #include "engine/ProcFields.h"
 #include "tests/engine/PhotoFiles.h"
@@ -10,6 +11,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <fstream>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -466,4 +469,93 @@ TEST (ImageAllocation, failedAllocationsThrowInsteadOfGivingImagesWithoutPixels)
 
     EXPECT_TRUE (copyImage ({}).isNull());
     EXPECT_NE (copyImageOrShare (photo).getPixelData(), photo.getPixelData());
+}
+
+namespace
+{
+// How far the peak resident memory rose while the function ran, in bytes.
+std::uint64_t peakGrowthWhile (const std::function<void()>& function)
+{
+    std::ofstream ("/proc/self/clear_refs") << "5"; // the peak starts again from here
+    const auto before = peakResidentBytes();
+    function();
+    return peakResidentBytes() - before;
+}
+} // namespace
+
+TEST_F (PhotoOpening, aPngChunkThatClaimsMoreThanTheFileHoldsIsRefusedBeforeItsMemoryIsTaken)
+{
+    // A 1 x 1 PNG whose second chunk claims 256 MB and holds a few bytes: the decoder's library
+    // would reserve and clear the 256 MB before it finds the file ended.
+    const auto png = encode (".png", makeRandomMat (1, 1, 1));
+    pretendAvailable (gigabyte);
+
+    for (const auto* type : { "tEXt", "zTXt", "iTXt", "sPLT" })
+    {
+        SCOPED_TRACE (type);
+        const auto file = writeFile (temporary.folder, "photo.png", pngWithChunkAfterHeader (png, type, bytesOf ("Comment"), 1u << 28));
+        ASSERT_LT (file.getSize(), 100);
+
+        PhotoToOpen opened;
+        EXPECT_LT (peakGrowthWhile ([&] { opened = decodePhotoToOpen (file.getFullPathName(), answer (true)); }), 16ull << 20);
+        EXPECT_TRUE (opened.pixels.empty());
+        EXPECT_FALSE (opened.declined);
+    }
+
+    // The same chunk with its true length opens.
+    const auto file = writeFile (temporary.folder, "photo.png", pngWithChunkAfterHeader (png, "tEXt", bytesOf ("Comment"), 7));
+    EXPECT_EQ (decodePhotoToOpen (file.getFullPathName(), answer (true)).pixels.size(), cv::Size (1, 1));
+    EXPECT_EQ (questions, 0);
+}
+
+TEST_F (PhotoOpening, tilesFarLargerThanThePictureAreRefusedBeforeTheirMemoryIsTaken)
+{
+    const auto small = makeRandomMat (16, 16, 1);
+    const auto medium = makeRandomMat (300, 200, 2);
+    const auto large = makePortraitLikeMat (2100, 2000, 3);
+    pretendAvailable (4 * gigabyte);
+
+    const struct
+    {
+        const char* what;
+        std::vector<uchar> bytes;
+        cv::Mat picture; // empty: refused
+    } cases[] = {
+        // The tiles writers use on a small picture, and larger ones up to 2048 x 2048 pixels.
+        { "16 x 16 in a 256 x 256 tile", tiledTiff (small, 256, 256), small },
+        { "16 x 16 in a 512 x 512 tile", tiledTiff (small, 512, 512), small },
+        { "16 x 16 in a 2048 x 2048 tile", tiledTiff (small, 2048, 2048), small },
+        { "16 x 16 in a 2064 x 2064 tile", tiledTiff (small, 2064, 2064), {} },
+        { "300 x 200 in 256 x 256 tiles", tiledTiff (medium, 256, 256), medium },
+        // libtiff takes a TileWidth alone for tiles as long as the strips.
+        { "16 x 16 in strips of 8192 rows, with a TileWidth of 8192", tiffWithExtraEntries (stripedTiff (small, 8192), { { 322, 4, 8192 } }), {} },
+        // One tile for a larger picture: its sides rounded up to 16, and no more.
+        { "2100 x 2000 in one 2112 x 2000 tile", tiledTiff (large, 2112, 2000), large },
+        { "2100 x 2000 in one 2128 x 2000 tile", tiledTiff (large, 2128, 2000), {} },
+        // Strips hold no more than the picture's rows, however many rows a strip claims.
+        { "300 x 200 in strips of 16 rows", stripedTiff (medium, 16), medium },
+        { "300 x 200 in one strip of 65535 rows", stripedTiff (medium, 65535), medium },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto file = writeFile (temporary.folder, "photo.tif", c.bytes);
+        EXPECT_EQ (PhotoFile (file.getFullPathName()).getHeader().has_value(), ! c.picture.empty()); // refused at the header
+        const auto opened = decodePhotoToOpen (file.getFullPathName(), answer (true));
+
+        if (c.picture.empty())
+            EXPECT_TRUE (opened.pixels.empty());
+        else
+            EXPECT_EQ (cv::norm (opened.pixels, c.picture, cv::NORM_INF), 0.0);
+    }
+
+    // A 16 x 16 picture in one tile of 8192 x 8192 pixels that deflate to 200 KB: the decoder would
+    // inflate all 200 MB of it.
+    const auto file = writeFile (temporary.folder, "photo.tif", tiffInOneUniformTile (16, 16, 8192));
+    ASSERT_LT (file.getSize(), 400000);
+    PhotoToOpen opened;
+    EXPECT_LT (peakGrowthWhile ([&] { opened = decodePhotoToOpen (file.getFullPathName(), answer (true)); }), 16ull << 20);
+    EXPECT_TRUE (opened.pixels.empty());
+    EXPECT_EQ (questions, 0);
 }

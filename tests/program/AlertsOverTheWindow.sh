@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Starts the real program under a window manager with a 30-pixel desktop panel on screens of
 # 1024 x 600 and 800 x 600 (a virtual X server of its own each), with a stand-in file dialog. Then
-# opens a file that is no photo and saves under names of 255 bytes: one that cannot be written
-# (.bmp) and one that would replace an existing file (name.JPG). Expects the invalid-image alert,
-# the Save alert and the replace question centred over the main window within the work area,
+# moves the main window aside, so that the screen's middle is not its middle, opens a file that
+# is no photo and saves under names of 255 bytes: one that cannot be written (.bmp) and one that
+# would replace an existing file (name.JPG). Expects the invalid-image alert, the Save alert and
+# the replace question centred over the main window within the work area,
 # and the long names in them shortened, so that no text runs past an alert's edges.
 # Usage: bash AlertsOverTheWindow.sh <path-to-Lumetta> <scratch-folder>; screenshots go there.
 set -u
@@ -96,6 +97,13 @@ trap cleanup EXIT
 start_desktop "$edge"
 
 if start_program_on_desktop PATH="$stand_in:$PATH"; then
+    # The window fills the screen at first, where an alert centred on the screen would be centred
+    # over it too: it is moved right by half the screen (its left panel stays in view), so that
+    # only an alert placed over the window passes.
+    xdotool windowmove --sync "$wid" $((AREA_X + AREA_W / 2)) "$AREA_Y"
+    window_layout "$wid"
+    echo "$screen: main window moved to ${WIDTH}x$HEIGHT at $X,$Y"
+    [ "$X" -ge $((AREA_X + AREA_W / 2 - 2)) ] || fail "$screen: the main window was not moved aside"
     sleep 2
 
     alert=$(alert_after_dialog $((CY + 170 + 17)) '^Invalid Image$')

@@ -5,7 +5,11 @@
 
 #include "EditorTestFixture.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
 
 namespace
 {
@@ -131,6 +135,79 @@ TEST_F (DialogPlacementTest, QuestionsAndTheAboutBoxOpenOverTheEditorsWindow)
         opening.open();
         EXPECT_TRUE (sawIt);
     }
+}
+
+namespace
+{
+// How a kept dialog goes away: in the framework's shutdown with the modal manager, as an alert
+// still up when the program ends does, or by its owner after the framework has shut down.
+enum class DialogEnd
+{
+    withTheFrameworksShutdown,
+    afterTheFrameworksShutdown
+};
+
+// Runs in a child process of its own, with a framework session of its own that makes the
+// framework's singletons in the program's order: the test program's session is ended first, the
+// editor is built, the dialog shown, the editor deleted and the session ended as the program's end
+// ends it.
+void endKeptDialog (DialogEnd end)
+{
+    juce::shutdownJuce_GUI();
+    juce::initialiseJuce_GUI();
+    auto editor = std::make_unique<MainComponent>();
+    editor->setBounds (0, 0, 1000, 800);
+    testing_support::pumpMessagesUntil ([] { return ! isRunUnderWay(); }, 60000);
+    std::unique_ptr<juce::AlertWindow> owned;
+
+    if (end == DialogEnd::withTheFrameworksShutdown)
+    {
+        showInvalidImageAlert();
+    }
+    else
+    {
+        owned = std::make_unique<juce::AlertWindow> ("Title", "Message", juce::MessageBoxIconType::NoIcon);
+        centreDialogOver (*owned, nullptr);
+        owned->addToDesktop();
+        owned->setVisible (true);
+    }
+
+    testing_support::pumpMessages (100);
+    editor.reset();
+    juce::shutdownJuce_GUI();
+    owned.reset();
+    std::exit (0);
+}
+} // namespace
+
+// A dialog may still be up when the framework shuts down, and go with it or after it: the process
+// must still end cleanly, with no timer of the dialog's (its keeper's or its window's) left behind
+// in the framework's timer thread that goes first.
+TEST (DialogPlacementDeathTest, AKeptDialogEndsCleanlyWithOrAfterTheFrameworksShutdown)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    for (const auto end : { DialogEnd::withTheFrameworksShutdown, DialogEnd::afterTheFrameworksShutdown })
+    {
+        SCOPED_TRACE ((int) end);
+        EXPECT_EXIT (endKeptDialog (end), testing::ExitedWithCode (0), testing::Not (testing::HasSubstr ("Sanitizer")));
+    }
+}
+
+// The keeper lives in its dialog's properties; let go of before the dialog, it leaves the dialog
+// alone (no move undone, nothing called on it) however the dialog goes on.
+TEST (DialogPlacement, ADialogOutlivesItsKeeper)
+{
+    juce::AlertWindow alert ("Title", "Message", juce::MessageBoxIconType::NoIcon);
+    centreDialogOver (alert, nullptr);
+    alert.addToDesktop();
+    alert.setVisible (true);
+    testing_support::pumpMessages (20);
+
+    alert.getProperties().clear();
+    alert.setTopLeftPosition (3, 4);
+    testing_support::pumpMessages (20);
+    EXPECT_EQ (alert.getPosition().toString(), "3, 4");
 }
 
 // A dialog with no window to go over goes in the middle of the free area; content that fits keeps

@@ -13,6 +13,7 @@
 #include "tests/ui/StandInZenity.h"
 #include "ui/EditorActions.h"
 #include "ui/FileDialogBlock.h"
+#include "ui/FontFallbackLookAndFeel.h"
 #include "ui/LeftComponentsSidePanel.h"
 #include "ui/MainComponent.h"
 #include "ui/RightComponentsSidePanel.h"
@@ -228,12 +229,32 @@ struct QuestionAnswerer : juce::Timer
         const auto title = alert->getName();
         asked.push_back ({ title, alert->getDescription().fromFirstOccurrenceOf (title + ". ", false, false) });
         buttons = offered;
+        picture = alert->createComponentSnapshot (alert->getLocalBounds());
         alert->exitModalState (ok ? 1 : 0);
     }
 
     bool ok;
     std::vector<ShownAlert> asked;
     juce::StringArray buttons;
+    juce::Image picture; // of the last question, as it was drawn
+};
+
+// The program's default look-and-feel for the test's time, with no typeface cached from before.
+struct ProgramLookAndFeel
+{
+    ProgramLookAndFeel()
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+        juce::Typeface::clearTypefaceCache();
+    }
+
+    ~ProgramLookAndFeel()
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        juce::Typeface::clearTypefaceCache();
+    }
+
+    FontFallbackLookAndFeel lookAndFeel;
 };
 
 std::vector<ShownAlert> replaceQuestion (const juce::String& fileName)
@@ -420,6 +441,29 @@ TEST_F (EditorActionsTest, aFileTheDialogDidNotAskAboutIsReplacedOnlyWhenTheUser
         EXPECT_EQ (filesIn (temp.folder), juce::StringArray ("photo.JPG"));
         EXPECT_TRUE (c.replaced ? contentOf (written) == jpeg : written.loadFileAsString() == "the old picture");
     }
+}
+
+// A name in a script the UI face lacks is drawn with a face that has it: the question for
+// "Müller 写真.JPG" does not look like the one for a name whose last letters no face has (boxes).
+TEST_F (EditorActionsTest, theQuestionDrawsAFileNameInAScriptTheUiFaceLacks)
+{
+    const ProgramLookAndFeel lookAndFeel;
+    gResultImage = makeGradient (40, 30);
+    std::vector<juce::Image> pictures;
+
+    for (const auto* name : { "M\xc3\xbcller \xe5\x86\x99\xe7\x9c\x9f", "M\xc3\xbcller \xcd\xb8\xcd\xb8" })
+    {
+        TemporaryFolder temp;
+        ASSERT_TRUE (writeInPlace (temp.folder.getChildFile (utf8 (name) + ".JPG"), "the old picture"));
+
+        QuestionAnswerer answerer (false);
+        writeResultImageForChosenFile (temp.folder.getChildFile (utf8 (name)));
+
+        ASSERT_EQ (answerer.asked, replaceQuestion (utf8 (name) + ".JPG"));
+        pictures.push_back (answerer.picture);
+    }
+
+    EXPECT_FALSE (samePixels (pictures[0], pictures[1]));
 }
 
 // A pipe, a socket or a link that names nothing is never replaced by a file: the save says why
