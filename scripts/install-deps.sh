@@ -9,11 +9,13 @@ export DEBIAN_FRONTEND=noninteractive
 # the framework's font scan does not read). xprop (x11-utils) publishes a desktop panel's work
 # area on the bare X server of a program test; openbox is the window manager of the program tests
 # that run the program as a desktop would. locales brings the sources from which the tests make
-# the locales they run under (localedef).
+# the locales they run under (localedef). libicu-dev finds where lines of text may break (Chinese,
+# Japanese and Thai have no spaces between words).
 $SUDO apt-get -o DPkg::Lock::Timeout=600 update
 $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends \
   g++ cmake ninja-build pkg-config ccache juce-modules-source libcurl4-openssl-dev libxcursor-dev \
   libx11-dev libxinerama-dev libxrandr-dev libxext-dev libfreetype-dev libfontconfig-dev libopencv-dev \
   libdlib-dev libblas-dev liblapack-dev libjpeg-dev libpng-dev libtiff-dev zlib1g-dev libgtest-dev libgmock-dev \
   libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core fonts-vlgothic fonts-alee \
-  fonts-arphic-gbsn00lp fonts-arphic-bsmi00lp fonts-thai-tlwg fonts-nanum zenity openbox locales
+  fonts-arphic-gbsn00lp fonts-arphic-bsmi00lp fonts-thai-tlwg fonts-nanum zenity openbox locales \
+  libicu-dev
