@@ -6,11 +6,12 @@
 
 namespace
 {
-// The framework's alert layout: at most this share of the display wide, the icon's column on the
-// left where there is an icon, and 40 pixels of margins around the text.
+// The framework's alert layout: at most this share of the display wide, its text area 10 pixels in
+// from its edges, and an icon's column of 80 pixels inside its 1-pixel outline. Without an icon
+// the text is centred.
 constexpr float alertWidthShareOfDisplay = 0.7f;
-constexpr int iconColumnWidth = 80;
-constexpr int textMargins = 40;
+constexpr int edgeGap = 10;
+constexpr int iconColumnRight = 1 + 80;
 
 struct FrameworkLayout
 {
@@ -45,9 +46,9 @@ void breakAlertMessageToFit (juce::AlertWindow& alert, const juce::String& messa
         return;
 
     auto& lookAndFeel = alert.getLookAndFeel();
-    const auto iconRoom = alert.getAlertType() == juce::MessageBoxIconType::NoIcon ? 0 : iconColumnWidth;
-    const auto room = (float) ((int) ((float) alert.getParentWidth() * alertWidthShareOfDisplay) - iconRoom
-                               - textMargins);
+    const auto widestAlert = (int) ((float) alert.getParentWidth() * alertWidthShareOfDisplay);
+    const auto hasIcon = alert.getAlertType() != juce::MessageBoxIconType::NoIcon;
+    const auto room = (float) (widestAlert - (hasIcon ? iconColumnRight + edgeGap : 2 * edgeGap));
     const auto layout = frameworkLayoutOf (alert, message, lookAndFeel);
 
     if (layout.usedWidth <= room)

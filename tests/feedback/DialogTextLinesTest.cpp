@@ -108,8 +108,8 @@ void expectLinesInside (const std::vector<juce::Rectangle<float>>& lines, const 
 {
     ASSERT_FALSE (lines.empty()) << "the alert drew no text";
 
-    // Within the alert's painted area, which the framework reduces by its 1-pixel outline.
-    const auto inside = alert.getLocalBounds().reduced (1).toFloat();
+    // Within the alert's text area, 10 pixels in from its sides, and inside its outline.
+    const auto inside = alert.getLocalBounds().reduced (10, 1).toFloat();
 
     for (const auto& line : lines)
         EXPECT_TRUE (inside.contains (line)) << "a line at " << line.toString() << " runs out of the alert "
@@ -153,7 +153,7 @@ void expectFormTextsFit (FeedbackDialogComponent& form)
 
 // Every alert, question, the feedback form and the About box, laid out on small screens in the
 // languages whose scripts have no spaces between words, in Korean and in two Latin languages:
-// every line of their texts lies inside the dialog.
+// every line of their texts lies inside the dialog, and the Latin ones are not broken anew.
 TEST (DialogTextLines, EveryLineLiesInsideItsDialogOnSmallScreens)
 {
     RecordingLookAndFeel lookAndFeel;
@@ -214,6 +214,12 @@ TEST (DialogTextLines, EveryLineLiesInsideItsDialogOnSmallScreens)
                     ASSERT_NE (alert, nullptr);
                     alert->createComponentSnapshot (alert->getLocalBounds());
                     expectLinesInside (lookAndFeel.lines, *alert);
+
+                    // Latin messages that fit keep the framework's own layout: at 1024 pixels every
+                    // one does (at 800 the English feedback failure would end 6 pixels from the
+                    // edge, with its long host name, and is broken anew).
+                    if ((language == L"en-us" || language == L"de-de") && screen.x == 1024)
+                        EXPECT_FALSE (alert->getDescription().containsChar ('\n')) << alert->getDescription();
 
                     if (auto* form = findFeedbackForm (modal))
                         expectFormTextsFit (*form);
