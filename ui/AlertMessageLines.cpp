@@ -56,4 +56,7 @@ void breakAlertMessageToFit (juce::AlertWindow& alert, const juce::String& messa
 
     alert.setMessage (withLinesBrokenEvenly (message, lookAndFeel.getAlertWindowMessageFont(),
                                              juce::jmin (room, layout.offeredWidth)));
+
+    // A new message only ever widens the alert: it is laid out afresh around the shorter lines.
+    alert.sendLookAndFeelChange();
 }
