@@ -1,5 +1,6 @@
 #include "ui/AlertMessageLines.h"
 
+#include "localisation/LocalisedStringTables.h"
 #include "ui/LineBreaking.h"
 
 #include <cmath>
@@ -12,6 +13,14 @@ namespace
 constexpr float alertWidthShareOfDisplay = 0.7f;
 constexpr int edgeGap = 10;
 constexpr int iconColumnRight = 1 + 80;
+
+// Chinese, Japanese and Thai put no spaces between words: the framework's layout breaks their
+// lines at the few spaces they have (after "UTF-8", say), or nowhere.
+bool uiLanguageIsWrittenWithoutSpaces()
+{
+    const auto language = juce::String (gCurrentLanguage.c_str()).toLowerCase();
+    return language.startsWith ("zh") || language.startsWith ("ja") || language.startsWith ("th");
+}
 
 struct FrameworkLayout
 {
@@ -51,7 +60,9 @@ void breakAlertMessageToFit (juce::AlertWindow& alert, const juce::String& messa
     const auto room = (float) (widestAlert - (hasIcon ? iconColumnRight + edgeGap : 2 * edgeGap));
     const auto layout = frameworkLayoutOf (alert, message, lookAndFeel);
 
-    if (layout.usedWidth <= room)
+    // The framework breaks Latin text, and Korean, where the language allows: where it fits,
+    // its layout is kept.
+    if (layout.usedWidth <= room && ! uiLanguageIsWrittenWithoutSpaces())
         return;
 
     alert.setMessage (withLinesBrokenEvenly (message, lookAndFeel.getAlertWindowMessageFont(),

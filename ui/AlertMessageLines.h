@@ -6,8 +6,9 @@
 // 70% of the display wide: a Chinese, Japanese or Thai sentence, or any word too long for that
 // width, runs past the alert's edges and is cut.
 
-// Where the framework's own layout of `message`, the message the alert was made with, would reach
-// beyond the room the alert gives its text, gives the alert the message broken into even lines
-// where its language allows (see LineBreaking.h), so that every line fits; a message that fits
-// already is left as it is. Call it once the alert has its title and icon, before it is placed.
+// Gives the alert `message`, the message it was made with, broken into even lines where its
+// language allows (see LineBreaking.h), so that every line fits the alert's text area: always
+// under a Chinese, Japanese or Thai UI, under any other where the framework's own layout would
+// reach beyond that area; a message that fits is then left to the framework. Call it once the
+// alert has its title and icon, before it is placed.
 void breakAlertMessageToFit (juce::AlertWindow& alert, const juce::String& message);

@@ -111,8 +111,9 @@ public:
 private:
     void finishLine()
     {
+        // Blanks at a line's end stay: they take no room there, and the text keeps every character.
         if (current.isNotEmpty())
-            lines.add (current.trimEnd());
+            lines.add (current);
 
         current.clear();
     }

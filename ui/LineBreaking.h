@@ -16,8 +16,9 @@
 std::vector<int> lineBreakOpportunities (const juce::String& text);
 
 // The text with line feeds put at its break opportunities, so that no line is wider than
-// `maxWidth` pixels in `font`; each line takes as much as fits. The blanks before a break made
-// here are dropped; line feeds already in the text stay. A stretch between two opportunities that
+// `maxWidth` pixels in `font` (blanks at its end, which take no room there, not counted); each
+// line takes as much as fits. Every character stays, and so do line feeds already in the text:
+// without the line feeds added, the text is what it was. A stretch between two opportunities that
 // is wider than `maxWidth` on its own (a long name) is broken between its characters.
 juce::String withLinesBrokenToWidth (const juce::String& text, const juce::Font& font, float maxWidth);
 

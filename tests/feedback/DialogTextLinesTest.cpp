@@ -116,6 +116,18 @@ void expectLinesInside (const std::vector<juce::Rectangle<float>>& lines, const 
                                              << alert.getLocalBounds().toString();
 }
 
+void expectEvenMessageLines (const std::vector<juce::Rectangle<float>>& lines)
+{
+    float widest = 0.0f;
+
+    // The title, then the blank line before the message.
+    for (size_t i = 2; i < lines.size(); ++i)
+        widest = juce::jmax (widest, lines[i].getWidth());
+
+    for (size_t i = 2; i + 1 < lines.size(); ++i)
+        EXPECT_GE (lines[i].getWidth(), widest * 0.6f) << "line " << i << " of " << lines.size();
+}
+
 // A single line of `text` fits `width` pixels of `font`.
 void expectFits (const juce::String& what, const juce::String& text, const juce::Font& font, float width)
 {
@@ -214,6 +226,11 @@ TEST (DialogTextLines, EveryLineLiesInsideItsDialogOnSmallScreens)
                     ASSERT_NE (alert, nullptr);
                     alert->createComponentSnapshot (alert->getLocalBounds());
                     expectLinesInside (lookAndFeel.lines, *alert);
+
+                    // Chinese, Japanese and Thai are broken evenly, not at their few spaces: each
+                    // of the message's lines but its last is most of the widest one.
+                    if (language == L"ja-jp" || language == L"zh-cn" || language == L"zh-tw" || language == L"th-th")
+                        expectEvenMessageLines (lookAndFeel.lines);
 
                     // Latin messages that fit keep the framework's own layout: at 1024 pixels every
                     // one does (at 800 the English feedback failure would end 6 pixels from the

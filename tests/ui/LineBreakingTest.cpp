@@ -102,8 +102,7 @@ TEST (LineBreaking, CharactersBeyondTheBasicPlaneCountAsOneEach)
     EXPECT_LT (breaks.back(), text.length());
 }
 
-// Each line fits the width and takes what fits; the lines put together give the text back, less
-// only the blanks where a line was broken; a name wider than a line alone is broken between its
+// Each line fits the width and takes what fits; the lines put together give the text back; a name wider than a line alone is broken between its
 // characters, and line feeds in the text stay.
 TEST (LineBreaking, LinesFitTheirWidthAndBreakOnlyWhereAllowed)
 {
@@ -140,7 +139,7 @@ TEST (LineBreaking, LinesFitTheirWidthAndBreakOnlyWhereAllowed)
         const auto lines = juce::StringArray::fromLines (broken);
 
         EXPECT_GE (lines.size(), c.fewestLines);
-        EXPECT_EQ (lines.joinIntoString ("").removeCharacters (" \n"), c.text.removeCharacters (" \n"));
+        EXPECT_EQ (lines.joinIntoString (""), c.text.removeCharacters ("\n"));
 
         // Where each line starts in the text (blanks dropped at breaks are skipped).
         const auto original = c.text.replace ("\n", " ");
@@ -160,7 +159,7 @@ TEST (LineBreaking, LinesFitTheirWidthAndBreakOnlyWhereAllowed)
         {
             const auto& line = lines[i];
             EXPECT_FALSE (line.isEmpty());
-            EXPECT_LE (font.getStringWidthFloat (line), c.width) << line;
+            EXPECT_LE (font.getStringWidthFloat (line.trimEnd()), c.width) << line;
 
             if (c.breaksInsideWords || i == 0)
                 continue;
@@ -168,7 +167,7 @@ TEST (LineBreaking, LinesFitTheirWidthAndBreakOnlyWhereAllowed)
             EXPECT_NE (std::find (opportunities.begin(), opportunities.end(), starts[(size_t) i]), opportunities.end())
                 << "a line starts inside a word: " << line;
             EXPECT_FALSE (noLineStart.containsChar (line[0])) << line;
-            EXPECT_FALSE (noLineEnd.containsChar (lines[i - 1].getLastCharacter())) << lines[i - 1];
+            EXPECT_FALSE (noLineEnd.containsChar (lines[i - 1].trimEnd().getLastCharacter())) << lines[i - 1];
 
             // The line before took what fits: with this line's first piece it would not.
             if (! c.text.containsChar ('\n'))
@@ -202,7 +201,7 @@ TEST (LineBreaking, EvenLinesKeepTheCountAndShareTheWidth)
     ASSERT_EQ (even.size(), 2);
     EXPECT_EQ (even.joinIntoString (""), text);
 
-    const auto first = font.getStringWidthFloat (even[0]), second = font.getStringWidthFloat (even[1]);
+    const auto first = font.getStringWidthFloat (even[0].trimEnd()), second = font.getStringWidthFloat (even[1]);
     EXPECT_LE (juce::jmax (first, second), width);
     EXPECT_LE (std::abs (first - second), 2.0f * font.getHeight());
     EXPECT_LT (font.getStringWidthFloat (full[1]), font.getStringWidthFloat (full[0]) - 2.0f * font.getHeight());
