@@ -2,6 +2,7 @@
 
 #include "feedback/FeedbackDialogComponent.h"
 #include "localisation/StringLookup.h"
+#include "ui/AlertMessageLines.h"
 #include "ui/DialogPlacement.h"
 
 void showFeedbackDialog (juce::Component* mainWindow)
@@ -17,6 +18,7 @@ void showFeedbackDialog (juce::Component* mainWindow)
 
     window.setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff1e1e1e));
     window.addCustomComponent (&form);
+    breakAlertMessageToFit (window, message);
     // Over the main window; on a small screen the form is made smaller to keep Send and Cancel in view.
     fitAlertOver (window, form, mainWindow);
 

@@ -3,6 +3,7 @@
 #include "feedback/FeedbackRequest.h"
 #include "feedback/MainWindowSnapshot.h"
 #include "localisation/StringLookup.h"
+#include "ui/AlertMessageLines.h"
 #include "ui/DialogPlacement.h"
 
 #ifndef LUMETTA_FEEDBACK_BASE_URL
@@ -192,6 +193,7 @@ void showInfoAlert (const juce::String& title, const juce::String& message, cons
     juce::AlertWindow window (title, message, juce::AlertWindow::InfoIcon, nullptr);
     window.setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff1e1e1e));
     window.addButton (localised (L"IDS_OK"), 0);
+    breakAlertMessageToFit (window, message);
     centreDialogOver (window, over);
     window.runModalLoop();
 }

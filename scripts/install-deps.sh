@@ -11,7 +11,8 @@ export DEBIAN_FRONTEND=noninteractive
 # that run the program as a desktop would. locales brings the sources from which the tests make
 # the locales they run under (localedef), and with libc-l10n the C library's own texts in the UI
 # languages. xclip reads back what a program test typed into the program. xsettingsd gives a
-# program test's desktop a display scale of 2, as a desktop's settings daemon would.
+# program test's desktop a display scale of 2, as a desktop's settings daemon would. libicu-dev
+# finds where lines of text may break (Chinese, Japanese and Thai have no spaces between words).
 $SUDO apt-get -o DPkg::Lock::Timeout=600 update
 $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends \
   g++ cmake ninja-build pkg-config ccache juce-modules-source libcurl4-openssl-dev libxcursor-dev \
@@ -19,4 +20,4 @@ $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends \
   libdlib-dev libblas-dev liblapack-dev libjpeg-dev libpng-dev libtiff-dev zlib1g-dev libgtest-dev libgmock-dev \
   libbenchmark-dev xvfb xauth xdotool xclip x11-utils imagemagick fonts-dejavu-core fonts-vlgothic fonts-alee \
   fonts-arphic-gbsn00lp fonts-arphic-bsmi00lp fonts-thai-tlwg fonts-nanum zenity openbox locales \
-  xsettingsd
+  xsettingsd libicu-dev

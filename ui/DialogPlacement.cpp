@@ -1,5 +1,6 @@
 #include "ui/DialogPlacement.h"
 
+#include "ui/AlertMessageLines.h"
 #include "ui/DesktopWorkArea.h"
 #include "ui/LeftComponentsSidePanel.h"
 
@@ -209,6 +210,7 @@ std::unique_ptr<juce::AlertWindow> makeAlertOverEditor (juce::MessageBoxIconType
     std::unique_ptr<juce::AlertWindow> alert (juce::LookAndFeel::getDefaultLookAndFeel()
                                                   .createAlertWindow (title, message, button1, button2, {}, icon,
                                                                       numButtons, nullptr));
+    breakAlertMessageToFit (*alert, message);
     centreDialogOver (*alert, editorWindow());
     return alert;
 }

@@ -1,6 +1,7 @@
 #include "ui/PhotoOpeningAlerts.h"
 
 #include "localisation/StringLookup.h"
+#include "ui/AlertMessageLines.h"
 #include "ui/DialogPlacement.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,11 +22,12 @@ void showInvalidImageAlert()
 
 bool askToOpenReducedCopy()
 {
-    juce::AlertWindow window (localised (L"IDS_OPEN"), localised (L"IDS_RESOLUTION_LIMIT_X86"),
-                              juce::AlertWindow::QuestionIcon, nullptr);
+    const auto message = localised (L"IDS_RESOLUTION_LIMIT_X86");
+    juce::AlertWindow window (localised (L"IDS_OPEN"), message, juce::AlertWindow::QuestionIcon, nullptr);
     window.setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xff1e1e1e));
     window.addButton (localised (L"IDS_YES"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     window.addButton (localised (L"IDS_NO"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    breakAlertMessageToFit (window, message);
     centreDialogOver (window, editorWindow());
     return window.runModalLoop() == 1;
 }

@@ -167,9 +167,11 @@ std::vector<ShownAlert> takeAlerts()
     {
         if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
         {
-            // The window's description is its title, ". " and its text.
+            // The window's description is its title, ". " and its text, broken into lines where
+            // its language allows: without the line feeds it is the text as the program made it.
             const auto title = alert->getName();
-            shown.push_back ({ title, alert->getDescription().fromFirstOccurrenceOf (title + ". ", false, false) });
+            shown.push_back ({ title, alert->getDescription().fromFirstOccurrenceOf (title + ". ", false, false)
+                                          .removeCharacters ("\n") });
             alert->exitModalState (0);
         }
     }
@@ -227,7 +229,8 @@ struct QuestionAnswerer : juce::Timer
             return;
 
         const auto title = alert->getName();
-        asked.push_back ({ title, alert->getDescription().fromFirstOccurrenceOf (title + ". ", false, false) });
+        asked.push_back ({ title, alert->getDescription().fromFirstOccurrenceOf (title + ". ", false, false)
+                                      .removeCharacters ("\n") });
         buttons = offered;
         picture = alert->createComponentSnapshot (alert->getLocalBounds());
         alert->exitModalState (ok ? 1 : 0);

@@ -357,7 +357,8 @@ private:
         answered = alert;
         ++alerts;
         title = alert->getName();
-        description = alert->getDescription();
+        // Without the line feeds put where the language allows lines to break.
+        description = alert->getDescription().removeCharacters ("\n");
         background = alert->findColour (juce::AlertWindow::backgroundColourId);
         buttons.clear();
 

@@ -136,8 +136,11 @@ run_on_each_screen() { # script case...
     rm -f "$scratch"/*.png
     for case in "$@"; do
         read -r screen word <<< "$case"
-        # -noreset: the root window's properties must outlive the client that sets them.
-        xvfb-run -a -s "-screen 0 ${screen}x24 -noreset" bash "$script" "$binary" "$scratch" "$screen" "$word" \
+        # -noreset: the root window's properties must outlive the client that sets them. A fixed
+        # display number (LUMETTA_XVFB_DISPLAY) keeps runs that share a machine apart.
+        local server=(-a)
+        [ -n "${LUMETTA_XVFB_DISPLAY:-}" ] && server=(-n "$LUMETTA_XVFB_DISPLAY")
+        xvfb-run "${server[@]}" -s "-screen 0 ${screen}x24 -noreset" bash "$script" "$binary" "$scratch" "$screen" "$word" \
             || status=1
     done
     echo "screenshots: $(ls "$scratch"/*.png 2>/dev/null | tr '\n' ' ')"
