@@ -202,6 +202,39 @@ DialogsAtShutdown::~DialogsAtShutdown()
         alert.deleteAndZero();
 }
 
+// The framework gives each button of a question its text's first letter as a second shortcut, and
+// reads whether a shortcut is held from the keyboard's state, by the key its character is a keysym
+// of. A character above Latin-1 is no keysym: it reads a slot of no key, which the framework fills
+// with stray bytes when a window gains the focus, so it often reads as held, and a button whose
+// shortcut reads as held does not click when Return or Escape is let go. Such a button keeps only
+// the keys that can be read.
+void keepReadableShortcuts (juce::AlertWindow& alert)
+{
+    for (auto* child : alert.getChildren())
+    {
+        auto* const button = dynamic_cast<juce::Button*> (child);
+
+        if (button == nullptr)
+            continue;
+
+        const juce::KeyPress letter ((int) juce::CharacterFunctions::toLowerCase (button->getButtonText()[0]), 0, 0);
+
+        if (letter.getKeyCode() <= 0xff || ! button->isRegisteredForShortcut (letter))
+            continue;
+
+        juce::Array<juce::KeyPress> readable;
+
+        for (const auto key : { juce::KeyPress::returnKey, juce::KeyPress::escapeKey })
+            if (button->isRegisteredForShortcut (juce::KeyPress (key)))
+                readable.add (juce::KeyPress (key));
+
+        button->clearShortcuts();
+
+        for (const auto& key : readable)
+            button->addShortcut (key);
+    }
+}
+
 std::unique_ptr<juce::AlertWindow> makeAlertOverEditor (juce::MessageBoxIconType icon, const juce::String& title,
                                                         const juce::String& message, const juce::String& button1,
                                                         const juce::String& button2, int numButtons)
@@ -210,6 +243,7 @@ std::unique_ptr<juce::AlertWindow> makeAlertOverEditor (juce::MessageBoxIconType
     std::unique_ptr<juce::AlertWindow> alert (juce::LookAndFeel::getDefaultLookAndFeel()
                                                   .createAlertWindow (title, message, button1, button2, {}, icon,
                                                                       numButtons, nullptr));
+    keepReadableShortcuts (*alert);
     breakAlertMessageToFit (*alert, message);
     centreDialogOver (*alert, editorWindow());
     return alert;

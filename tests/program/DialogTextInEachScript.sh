@@ -3,7 +3,8 @@
 # 1024 x 600 and 800 x 600 (a virtual X server of its own each), under LANG=ja_JP.UTF-8,
 # zh_CN.UTF-8 and th_TH.UTF-8 (made with localedef) and in English, with a stand-in file dialog.
 # Opens a name that is not UTF-8 (the refusal), saves under a long Japanese .bmp name (the save
-# failure) and over an existing file with a long Japanese name (the replace question), then opens
+# failure) and over an existing file with a long Japanese name (the replace question, answered
+# with Escape under Japanese and Chinese, which must write nothing, else with Return), then opens
 # the feedback form and the About box. Chinese, Japanese and Thai have no spaces to break lines at:
 # each alert's and the form's edges must stay plain, no text running into them (the About box's
 # text scrolls in an editor that reaches near its edge: it is only opened, shown and closed).
@@ -113,9 +114,10 @@ scroll_left_panel_down() {
     PANEL_BOTTOM=$((CY + (CH < 765 ? CH : 765)))
 }
 
-try_language() { # label LANG open-title save-title feedback-title about-title
+try_language() { # label LANG open-title save-title feedback-title about-title replace-answer
     label=$1
-    local lang=$2 open=$3 save=$4 feedback=$5 about=$6 id
+    local lang=$2 open=$3 save=$4 feedback=$5 about=$6 answer=$7 id
+    rm -f "$files"/*
     : > "$files/$long.JPG"
     printf '%s\n' "(null)" "$files/$long.bmp" "$files/$long" > "$stand_in/answers"
 
@@ -130,11 +132,17 @@ try_language() { # label LANG open-title save-title feedback-title about-title
     if [ -z "$id" ]; then fail "$screen $label: saving under a .bmp name showed no alert"
     else check_dialog save-failed "$id" "left right" Return; fi
 
-    # The question has its icon at the left: only its right edge is plain. It is answered with
-    # OK: under the Japanese and Chinese UIs Escape leaves it up (its Cancel button stays down).
+    # The question has its icon at the left: only its right edge is plain. Escape answers it with
+    # Cancel, which writes nothing; Return with OK.
     id=$(window_after_dialog $((CY + 205 + 17)) "^$save\$")
     if [ -z "$id" ]; then fail "$screen $label: saving over an existing file asked nothing"
-    else check_dialog replace "$id" right Return; fi
+    else
+        check_dialog replace "$id" right "$answer"
+        sleep 1
+        if [ "$answer" = Escape ] && [ "$(ls -A "$files")" != "$long.JPG" -o -s "$files/$long.JPG" ]; then
+            fail "$screen $label: Escape on the replace question wrote: $(ls -lA "$files")"
+        fi
+    fi
 
     scroll_left_panel_down
     id=$(window_from_row $((PANEL_BOTTOM - 35 - 17)) "^$feedback\$")
@@ -152,9 +160,9 @@ try_language() { # label LANG open-title save-title feedback-title about-title
 
 start_desktop "$edge"
 
-try_language ja ja_JP.UTF-8 開く 保存 フィードバックをお送りください。 バージョン情報
-try_language zh-cn zh_CN.UTF-8 打开 保存 请向我们发送反馈。 关于
-try_language th th_TH.UTF-8 เปิด บันทึก โปรดส่งคำติชมถึงเรา เกี่ยวกับ
-try_language en en_US.UTF-8 Open Save 'Please Send the feedback\.' About
+try_language ja ja_JP.UTF-8 開く 保存 フィードバックをお送りください。 バージョン情報 Escape
+try_language zh-cn zh_CN.UTF-8 打开 保存 请向我们发送反馈。 关于 Escape
+try_language th th_TH.UTF-8 เปิด บันทึก โปรดส่งคำติชมถึงเรา เกี่ยวกับ Return
+try_language en en_US.UTF-8 Open Save 'Please Send the feedback\.' About Return
 
 end_desktop_case

@@ -137,6 +137,48 @@ TEST_F (DialogPlacementTest, QuestionsAndTheAboutBoxOpenOverTheEditorsWindow)
     }
 }
 
+TEST_F (DialogPlacementTest, AQuestionsButtonsKeepOnlyTheShortcutsWhoseKeysCanBeRead)
+{
+    // A letter above Latin-1 is no keysym: its key's state cannot be read, and Return or Escape
+    // would stop clicking their buttons. Latin letters stay shortcuts.
+    struct Case { const char* ok; const char* cancel; bool okLetter; bool cancelLetter; };
+    const Case cases[] = {
+        { "OK", "Cancel", true, true },
+        { "OK", "キャンセル", true, false },
+        { "确定", "取消", false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto ok = juce::String::fromUTF8 (c.ok), cancel = juce::String::fromUTF8 (c.cancel);
+        SCOPED_TRACE (cancel);
+        bool sawIt = false;
+        ModalAnswer answer ([&] (juce::Component& modal)
+        {
+            sawIt = true;
+            const auto expectShortcuts = [&modal] (const juce::String& text, juce::KeyPress key, bool letter)
+            {
+                for (auto* child : modal.getChildren())
+                    if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
+                    {
+                        const juce::KeyPress own ((int) juce::CharacterFunctions::toLowerCase (text[0]), 0, 0);
+                        EXPECT_TRUE (button->isRegisteredForShortcut (key)) << text;
+                        EXPECT_EQ (button->isRegisteredForShortcut (own), letter) << text;
+                        return;
+                    }
+
+                ADD_FAILURE() << "no button " << text;
+            };
+            expectShortcuts (ok, juce::KeyPress (juce::KeyPress::returnKey), c.okLetter);
+            expectShortcuts (cancel, juce::KeyPress (juce::KeyPress::escapeKey), c.cancelLetter);
+            modal.exitModalState (0);
+        });
+
+        askOkCancelOverEditor (juce::AlertWindow::QuestionIcon, "Save", "Replace it?", ok, cancel);
+        EXPECT_TRUE (sawIt);
+    }
+}
+
 namespace
 {
 // How a kept dialog goes away: in the framework's shutdown with the modal manager, as an alert
