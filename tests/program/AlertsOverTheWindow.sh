@@ -23,50 +23,13 @@ source "$here/support/WindowManager.sh"
 
 shot() { import -window root "$scratch/$screen-$1.png"; echo "$scratch/$screen-$1.png"; }
 
-# The stand-in dialog: says it is up, waits for the test, answers with the next line of its
-# answers.
 stand_in=$(mktemp -d)
 files=$(mktemp -d)
 long=$(printf 'a%.0s' $(seq 1 251))
 echo "no photo" > "$files/photo.png"
 : > "$files/$long.JPG"
 printf '%s\n' "$files/photo.png" "$files/$long.bmp" "$files/$long" > "$stand_in/answers"
-cat > "$stand_in/zenity" <<EOF
-#!/bin/sh
-: > "$stand_in/up"
-n=0
-while [ ! -e "$stand_in/release" ] && [ \$n -lt 600 ]; do sleep 0.1; n=\$((n + 1)); done
-rm -f "$stand_in/release" "$stand_in/up"
-answer=\$(head -n 1 "$stand_in/answers")
-sed -i 1d "$stand_in/answers"
-echo "\$answer"
-EOF
-chmod +x "$stand_in/zenity"
-
-# Clicks a row of the left panel, lets the stand-in dialog answer and prints the id of the alert
-# it leads to; nothing when none shows. A slow build may still be ending the last alert's modal
-# state when its window has gone, and then takes the click for one on a blocked window: the click
-# is made again when no dialog has come up after 15 s.
-alert_after_dialog() { # row-y alert-name-pattern
-    local clicks=0 waited
-    while [ ! -e "$stand_in/up" ] && [ $clicks -lt 2 ]; do
-        xdotool mousemove --sync $((CX + 60)) "$1" click 1
-        clicks=$((clicks + 1))
-        waited=0
-        while [ ! -e "$stand_in/up" ] && [ $waited -lt 150 ]; do sleep 0.1; waited=$((waited + 1)); done
-    done
-    if [ ! -e "$stand_in/up" ]; then echo "$screen: no file dialog after the click at $1" >&2; return; fi
-    : > "$stand_in/release"
-    wait_for_window "$2" 20
-}
-
-# Whether a strip along an alert's left or right edge, inside its border and below its corners,
-# is one plain colour: no text runs into it.
-edge_is_plain() { # shot left|right
-    local x=$((WX + 3))
-    [ "$2" = right ] && x=$((WX + WW - 15))
-    [ "$(convert "$1" -crop "12x$((WH - 40))+$x+$((WY + 20))" +repage -format '%k' info:)" = 1 ]
-}
+write_answering_stand_in "$stand_in"
 
 check_alert() { # label alert-id shot-name closing-key edges
     local label=$1 alert=$2 name
@@ -106,16 +69,16 @@ if start_program_on_desktop PATH="$stand_in:$PATH"; then
     [ "$X" -ge $((AREA_X + AREA_W / 2 - 2)) ] || fail "$screen: the main window was not moved aside"
     sleep 2
 
-    alert=$(alert_after_dialog $((CY + 170 + 17)) '^Invalid Image$')
+    alert=$(window_after_dialog $((CY + 170 + 17)) '^Invalid Image$')
     if [ -z "$alert" ]; then fail "$screen: opening a file that is no photo showed no alert"
     else check_alert "invalid-image alert" "$alert" invalid-image Return "left right"; fi
 
-    alert=$(alert_after_dialog $((CY + 205 + 17)) '^Save$')
+    alert=$(window_after_dialog $((CY + 205 + 17)) '^Save$')
     if [ -z "$alert" ]; then fail "$screen: saving under a 255-byte .bmp name showed no alert"
     else check_alert "Save alert" "$alert" save-alert Return "left right"; fi
 
     # The question has its icon at the left: only its right edge is plain.
-    alert=$(alert_after_dialog $((CY + 205 + 17)) '^Save$')
+    alert=$(window_after_dialog $((CY + 205 + 17)) '^Save$')
     if [ -z "$alert" ]; then fail "$screen: saving over a 255-byte name.JPG asked nothing"
     else check_alert "replace question" "$alert" replace-question Escape "right"; fi
     [ -s "$files/$long.JPG" ] && fail "$screen: the file was replaced though the question was cancelled"

@@ -37,54 +37,9 @@ done
 
 long="家族旅行の写真_京都の清水寺と嵐山で撮った思い出の一枚_最終版"
 
-# The stand-in dialog: says it is up, waits for the test, answers with the next line of its answers.
-cat > "$stand_in/zenity" <<EOF
-#!/bin/sh
-: > "$stand_in/up"
-n=0
-while [ ! -e "$stand_in/release" ] && [ \$n -lt 600 ]; do sleep 0.1; n=\$((n + 1)); done
-rm -f "$stand_in/release" "$stand_in/up"
-answer=\$(head -n 1 "$stand_in/answers")
-sed -i 1d "$stand_in/answers"
-echo "\$answer"
-EOF
-chmod +x "$stand_in/zenity"
+write_answering_stand_in "$stand_in"
 
 shot() { import -window root "$scratch/$screen-$label-$1.png"; echo "$scratch/$screen-$label-$1.png"; }
-
-# Clicks a row of the left panel, lets the stand-in answer and prints the id of the window named
-# by the pattern that follows; nothing when none shows.
-window_after_dialog() { # row-y name-pattern
-    local clicks=0 waited
-    while [ ! -e "$stand_in/up" ] && [ $clicks -lt 2 ]; do
-        xdotool mousemove --sync $((CX + 60)) "$1" click 1
-        clicks=$((clicks + 1))
-        waited=0
-        while [ ! -e "$stand_in/up" ] && [ $waited -lt 150 ]; do sleep 0.1; waited=$((waited + 1)); done
-    done
-    if [ ! -e "$stand_in/up" ]; then echo "$screen $label: no file dialog after the click at $1" >&2; return; fi
-    : > "$stand_in/release"
-    wait_for_window "$2" 20
-}
-
-# Clicks a row until the window it opens shows; prints its id.
-window_from_row() { # row-y name-pattern
-    local id="" tries=0
-    while [ -z "$id" ] && [ $tries -lt 3 ]; do
-        xdotool mousemove --sync $((CX + 60)) "$1" click 1
-        id=$(wait_for_window "$2" 20)
-        tries=$((tries + 1))
-    done
-    echo "$id"
-}
-
-# Whether a strip along a dialog's left or right edge, inside its border and below its corners,
-# is one plain colour: no text runs into it.
-edge_is_plain() { # shot left|right
-    local x=$((WX + 3))
-    [ "$2" = right ] && x=$((WX + WW - 15))
-    [ "$(convert "$1" -crop "12x$((WH - 40))+$x+$((WY + 20))" +repage -format '%k' info:)" = 1 ]
-}
 
 # Checks the edges of a dialog (the shot is taken again for up to 10 s until they are plain, as a
 # busy machine may paint late), then closes it with the key.
@@ -105,13 +60,6 @@ check_dialog() { # what window-id edges closing-key
     for side in $running_into; do fail "$screen $label $what: text runs into its $side edge ($dialog_shot)"; done
     xdotool windowfocus --sync "$2" key "$4" 2> /dev/null
     wait_until_gone "^$name\$" || fail "$screen $label $what: $4 did not close it ($(shot "$what-still-up"))"
-}
-
-# Turns the wheel over the left panel until its last rows, Feedback and About, are in view.
-scroll_left_panel_down() {
-    xdotool mousemove --sync $((CX + 100)) $((CY + CH / 2))
-    for _ in $(seq 1 30); do xdotool click 5; sleep 0.05; done
-    PANEL_BOTTOM=$((CY + (CH < 765 ? CH : 765)))
 }
 
 try_language() { # label LANG open-title save-title feedback-title about-title replace-answer
@@ -145,11 +93,11 @@ try_language() { # label LANG open-title save-title feedback-title about-title r
     fi
 
     scroll_left_panel_down
-    id=$(window_from_row $((PANEL_BOTTOM - 35 - 17)) "^$feedback\$")
+    id=$(open_from_row $((PANEL_BOTTOM - 35 - 17)) "^$feedback\$")
     if [ -z "$id" ]; then fail "$screen $label: the Feedback row opened no form"
     else check_dialog feedback-form "$id" right Escape; fi
 
-    id=$(window_from_row $((PANEL_BOTTOM - 17)) "^$about\$")
+    id=$(open_from_row $((PANEL_BOTTOM - 17)) "^$about\$")
     if [ -z "$id" ]; then fail "$screen $label: the About row opened no box"
     else check_dialog about "$id" "" Escape; fi
 

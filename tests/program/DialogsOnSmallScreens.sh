@@ -22,50 +22,6 @@ source "$here/support/WindowManager.sh"
 
 shot() { import -window root "$scratch/$screen-$1.png"; echo "$scratch/$screen-$1.png"; }
 
-# The first white box from the top of the window WX WY WW WH in a screenshot: the e-mail editor,
-# the form's top row. Prints "left top right bottom", screen pixels, inclusive.
-first_white_box() { # shot
-    convert "$1" -crop "${WW}x${WH}+${WX}+${WY}" +repage -fill black +opaque white -compress none pbm:- \
-    | awk -v ox="$WX" -v oy="$WY" '
-        NR == 1 { next }
-        NR == 2 { w = $1; h = $2; next }
-        { for (i = 1; i <= NF; i++) px[n++] = $i }
-        END {
-            for (y = 0; y < h && ! found; y++) {
-                run = 0
-                for (x = 0; x < w; x++) {
-                    if (px[y * w + x] == 0) { if (++run >= 100) found = 1 }
-                    else if (found) break
-                    else run = 0
-                }
-            }
-            if (! found) exit 1
-            y--; right = x - 1; left = x - run; mid = int((left + right) / 2)
-            for (b = y; b < h && px[b * w + mid] == 0; b++) ;
-            print ox + left, oy + y, ox + right, oy + b - 1
-        }'
-}
-
-# Turns the wheel down over the left panel until it can go no further, so that its last rows,
-# Feedback and About, are in view (the last 70 pixels of the panel's 765, or of the content).
-scroll_left_panel_down() {
-    xdotool mousemove --sync $((CX + 100)) $((CY + CH / 2))
-    for _ in $(seq 1 30); do xdotool click 5; sleep 0.05; done
-    PANEL_BOTTOM=$((CY + (CH < 765 ? CH : 765)))
-}
-
-# Clicks a row of the left panel until the dialog it opens shows (a loaded machine may miss the
-# first click while it repaints the scrolled panel); prints the dialog's window id.
-open_from_row() { # row-y name-pattern
-    local dialog="" tries=0
-    while [ -z "$dialog" ] && [ $tries -lt 3 ]; do
-        xdotool mousemove --sync $((CX + 60)) "$1" click 1
-        dialog=$(wait_for_window "$2" 20)
-        tries=$((tries + 1))
-    done
-    echo "$dialog"
-}
-
 check_feedback_form() {
     local form
     form=$(open_from_row $((PANEL_BOTTOM - 35 - 17)) '^Please Send the feedback')

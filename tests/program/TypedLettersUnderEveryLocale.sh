@@ -33,30 +33,6 @@ fi
 
 shot() { import -window root "$scratch/$1.png"; echo "$scratch/$1.png"; }
 
-# The first white box from the top of the window WX WY WW WH in a screenshot: the e-mail editor,
-# the form's top row. Prints "left top right bottom", screen pixels, inclusive.
-first_white_box() { # shot
-    convert "$1" -crop "${WW}x${WH}+${WX}+${WY}" +repage -fill black +opaque white -compress none pbm:- \
-    | awk -v ox="$WX" -v oy="$WY" '
-        NR == 1 { next }
-        NR == 2 { w = $1; h = $2; next }
-        { for (i = 1; i <= NF; i++) px[n++] = $i }
-        END {
-            for (y = 0; y < h && ! found; y++) {
-                run = 0
-                for (x = 0; x < w; x++) {
-                    if (px[y * w + x] == 0) { if (++run >= 100) found = 1 }
-                    else if (found) break
-                    else run = 0
-                }
-            }
-            if (! found) exit 1
-            y--; right = x - 1; left = x - run; mid = int((left + right) / 2)
-            for (b = y; b < h && px[b * w + mid] == 0; b++) ;
-            print ox + left, oy + y, ox + right, oy + b - 1
-        }'
-}
-
 # Scrolls the left panel to its end and clicks the Feedback row until the form shows; prints its id.
 open_feedback_form() { # title-pattern
     local form="" tries=0

@@ -172,17 +172,28 @@ TEST (FileDialogChoiceTest, withoutADesktopDialogTheFrameworksChooserIsShownAndI
     }
 }
 
+namespace
+{
+// Two LOCPATH folders: one with no locale, one with German in UTF-8 and in Latin-1.
+struct GermanLocales
+{
+    TemporaryFolder noLocales, locales;
+    const juce::String empty = noLocales.folder.getFullPathName();
+    const juce::String installed = locales.folder.getFullPathName();
+    const bool made = makeLocale (locales.folder, "de_DE", "UTF-8") && makeLocale (locales.folder, "de_DE", "ISO-8859-1");
+};
+} // namespace
+
 // Whatever the locale, the desktop's dialog prints the chosen path in UTF-8 (under the C locale
 // zenity printed '?' for every other letter, and refused a title it could not encode); its messages
 // stay in the language the user's locale names, and a locale that is installed and UTF-8 is left
 // as it is.
 TEST (FileDialogChoiceTest, theDesktopDialogRunsUnderAUtf8LocaleInTheMessagesLanguageOfTheUsersLocale)
 {
-    TemporaryFolder noLocales, locales;
-    const auto empty = noLocales.folder.getFullPathName();
-    const auto installed = locales.folder.getFullPathName();
-    ASSERT_TRUE (makeLocale (locales.folder, "de_DE", "UTF-8") && makeLocale (locales.folder, "de_DE", "ISO-8859-1"))
-        << "localedef could not make the German locales (package locales)";
+    const GermanLocales locales;
+    ASSERT_TRUE (locales.made) << "localedef could not make the German locales (package locales)";
+    const auto& empty = locales.empty;
+    const auto& installed = locales.installed;
 
     struct Case
     {
@@ -226,7 +237,7 @@ TEST (FileDialogChoiceTest, theDesktopDialogRunsUnderAUtf8LocaleInTheMessagesLan
 
         StandInZenity desktopDialog;
         desktopDialog.cancel();
-        FileDialog (FileDialog::Purpose::save, juce::String::fromUTF8 ("Speichern unter …"), noLocales.folder, patterns).show();
+        FileDialog (FileDialog::Purpose::save, juce::String::fromUTF8 ("Speichern unter …"), locales.noLocales.folder, patterns).show();
 
         EXPECT_EQ (desktopDialog.lastCharacterSet(), "UTF-8");
         const auto environment = desktopDialog.lastEnvironment();
@@ -271,11 +282,10 @@ juce::String messagesLanguageOf (const juce::StringPairArray& environment)
 // language it spoke before.
 TEST (FileDialogChoiceTest, theProgramsOwnUtf8CharacterTypeLeavesTheDialogsCharacterSetAndLanguage)
 {
-    TemporaryFolder noLocales, locales;
-    const auto empty = noLocales.folder.getFullPathName();
-    const auto installed = locales.folder.getFullPathName();
-    ASSERT_TRUE (makeLocale (locales.folder, "de_DE", "UTF-8") && makeLocale (locales.folder, "de_DE", "ISO-8859-1"))
-        << "localedef could not make the German locales (package locales)";
+    const GermanLocales locales;
+    ASSERT_TRUE (locales.made) << "localedef could not make the German locales (package locales)";
+    const auto& empty = locales.empty;
+    const auto& installed = locales.installed;
 
     struct Case
     {

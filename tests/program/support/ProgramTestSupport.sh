@@ -239,3 +239,44 @@ window_is_up() { # name
     done
     return 1
 }
+
+# The first white box from the top of the window WX WY WW WH in a screenshot: the e-mail editor,
+# the form's top row. Prints "left top right bottom", screen pixels, inclusive.
+first_white_box() { # shot
+    convert "$1" -crop "${WW}x${WH}+${WX}+${WY}" +repage -fill black +opaque white -compress none pbm:- \
+    | awk -v ox="$WX" -v oy="$WY" '
+        NR == 1 { next }
+        NR == 2 { w = $1; h = $2; next }
+        { for (i = 1; i <= NF; i++) px[n++] = $i }
+        END {
+            for (y = 0; y < h && ! found; y++) {
+                run = 0
+                for (x = 0; x < w; x++) {
+                    if (px[y * w + x] == 0) { if (++run >= 100) found = 1 }
+                    else if (found) break
+                    else run = 0
+                }
+            }
+            if (! found) exit 1
+            y--; right = x - 1; left = x - run; mid = int((left + right) / 2)
+            for (b = y; b < h && px[b * w + mid] == 0; b++) ;
+            print ox + left, oy + y, ox + right, oy + b - 1
+        }'
+}
+
+# Writes a stand-in zenity into a folder: it makes "up" there when it is started, waits until the
+# test makes "release" (60 s at most), then answers with the first line of "answers", which it
+# takes away, so that one list of answers serves a run of dialogs.
+write_answering_stand_in() { # folder
+    cat > "$1/zenity" <<EOF
+#!/bin/sh
+: > "$1/up"
+n=0
+while [ ! -e "$1/release" ] && [ \$n -lt 600 ]; do sleep 0.1; n=\$((n + 1)); done
+rm -f "$1/release" "$1/up"
+answer=\$(head -n 1 "$1/answers")
+sed -i 1d "$1/answers"
+echo "\$answer"
+EOF
+    chmod +x "$1/zenity"
+}

@@ -121,3 +121,49 @@ end_desktop_case() {
     fi
     echo "$screen: all checks passed"
 }
+
+# Clicks a row of the left panel until the dialog it opens shows (a loaded machine may miss the
+# first click while it repaints the scrolled panel); prints the dialog's window id.
+open_from_row() { # row-y name-pattern
+    local dialog="" tries=0
+    while [ -z "$dialog" ] && [ $tries -lt 3 ]; do
+        xdotool mousemove --sync $((CX + 60)) "$1" click 1
+        dialog=$(wait_for_window "$2" 20)
+        tries=$((tries + 1))
+    done
+    echo "$dialog"
+}
+
+# Turns the wheel down over the left panel until it can go no further, so that its last rows,
+# Feedback and About, are in view (the last 70 pixels of the panel's 765, or of the content).
+scroll_left_panel_down() {
+    xdotool mousemove --sync $((CX + 100)) $((CY + CH / 2))
+    for _ in $(seq 1 30); do xdotool click 5; sleep 0.05; done
+    PANEL_BOTTOM=$((CY + (CH < 765 ? CH : 765)))
+}
+
+# Clicks a row of the left panel, lets the stand-in dialog of $stand_in (write_answering_stand_in)
+# answer and prints the id of the window named by the pattern that follows; nothing when none
+# shows. A slow build may still be ending the last alert's modal state when its window has gone,
+# and then takes the click for one on a blocked window: the click is made again when no dialog has
+# come up after 15 s.
+window_after_dialog() { # row-y name-pattern
+    local clicks=0 waited
+    while [ ! -e "$stand_in/up" ] && [ $clicks -lt 2 ]; do
+        xdotool mousemove --sync $((CX + 60)) "$1" click 1
+        clicks=$((clicks + 1))
+        waited=0
+        while [ ! -e "$stand_in/up" ] && [ $waited -lt 150 ]; do sleep 0.1; waited=$((waited + 1)); done
+    done
+    if [ ! -e "$stand_in/up" ]; then echo "$screen${label:+ $label}: no file dialog after the click at $1" >&2; return; fi
+    : > "$stand_in/release"
+    wait_for_window "$2" 20
+}
+
+# Whether a strip along a dialog's left or right edge, inside its border and below its corners,
+# is one plain colour: no text runs into it.
+edge_is_plain() { # shot left|right
+    local x=$((WX + 3))
+    [ "$2" = right ] && x=$((WX + WW - 15))
+    [ "$(convert "$1" -crop "12x$((WH - 40))+$x+$((WY + 20))" +repage -format '%k' info:)" = 1 ]
+}
