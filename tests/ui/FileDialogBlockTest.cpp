@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 using testing_support::pumpMessages;
+using testing_support::pumpMessagesUntil;
 
 namespace
 {
@@ -28,6 +29,18 @@ struct TwoControlWindow : juce::DocumentWindow
     juce::TextEditor first;
     std::unique_ptr<juce::TextEditor> second = std::make_unique<juce::TextEditor>();
 };
+
+// Gives a control the keyboard focus. The tests share one X display, where another test's window
+// may hold the focus for a moment: the grab is made again until the window has it (2 s at most).
+bool takesKeyboardFocus (juce::Component& control)
+{
+    return pumpMessagesUntil ([&control]
+                              {
+                                  control.grabKeyboardFocus();
+                                  return control.hasKeyboardFocus (false);
+                              },
+                              2000);
+}
 } // namespace
 
 TEST (FileDialogBlock, theKeyboardFocusGoesBackToWhereItWasWhenTheBlockEnds)
@@ -38,8 +51,7 @@ TEST (FileDialogBlock, theKeyboardFocusGoesBackToWhereItWasWhenTheBlockEnds)
     for (auto* focused : { static_cast<juce::Component*> (&window.first), static_cast<juce::Component*> (window.second.get()) })
     {
         SCOPED_TRACE (focused == &window.first ? "first" : "second");
-        focused->grabKeyboardFocus();
-        ASSERT_TRUE (focused->hasKeyboardFocus (false));
+        ASSERT_TRUE (takesKeyboardFocus (*focused));
 
         {
             const FileDialogBlock block (window.content);
@@ -57,8 +69,7 @@ TEST (FileDialogBlock, aFocusedComponentThatWentMeanwhileIsNotFocusedAgain)
 {
     TwoControlWindow window;
     pumpMessages (50);
-    window.second->grabKeyboardFocus();
-    ASSERT_TRUE (window.second->hasKeyboardFocus (false));
+    ASSERT_TRUE (takesKeyboardFocus (*window.second));
 
     {
         const FileDialogBlock block (window.content);
@@ -67,6 +78,5 @@ TEST (FileDialogBlock, aFocusedComponentThatWentMeanwhileIsNotFocusedAgain)
 
     // Nothing dangling was focused; the window still takes the focus afterwards.
     EXPECT_FALSE (FileDialogBlock::isActive());
-    window.first.grabKeyboardFocus();
-    EXPECT_TRUE (window.first.hasKeyboardFocus (false));
+    EXPECT_TRUE (takesKeyboardFocus (window.first));
 }
